@@ -1,0 +1,59 @@
+// Turns source text into the sequence of top-level forms it contains.
+//
+// The reader works on single bytes (no encoding is decoded), keeps the byte
+// offset where each value starts, and raises ReaderError or ValueError with
+// the offset the failure concerns. Nesting of lists, vectors and quote
+// shorthands is bounded, so no input can exhaust the stack.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "types/types.hpp"
+
+namespace pellux {
+
+// Deepest nesting of lists, vectors and quote shorthands that reads; one level
+// deeper is a ReaderError.
+inline constexpr int maxNestingDepth = 1000;
+
+// Whether a byte may appear in a symbol.
+bool isSymChar(unsigned char byte);
+
+// The top-level forms of a text, in source order, with the arena that holds
+// their data.
+struct ReadResult {
+  CljArena arena;
+  std::vector<CljVal> forms;
+};
+
+ReadResult readAll(std::string_view text);
+
+// Reads the top-level forms of a text one at a time into a caller's arena, so
+// that the caller may use and drop each form before the next is read.
+class FormReader {
+ public:
+  FormReader(std::string_view text, CljArena& arena);
+
+  // Skips whitespace and comments; true when no form is left.
+  bool atEnd();
+  // The next top-level form; call only when atEnd() is false.
+  CljVal next();
+
+  // State shared by the reading operations of one text.
+  struct State {
+    std::string_view text;
+    std::size_t cursor = 0;
+    CljArena* arena = nullptr;
+    int depth = 0;
+    std::vector<CljVal> pending;  // elements of the lists still open, innermost last
+    std::string decoded;          // scratch for strings with escapes
+  };
+
+ private:
+  State state_;
+};
+
+}  // namespace pellux

@@ -1,0 +1,196 @@
+// The value model shared by every module: the parsed datum (`CljVal`), the
+// storage that owns the data values point at (`CljArena`), the printer, the
+// number text rules and the error kinds.
+//
+// A CljVal is a small plain record (16 bytes): its kind, the byte offset in the
+// source where it starts, and one payload word. Texts and element sequences
+// live in a CljArena, so a value costs no allocation of its own and copying a
+// value shares its elements, which is how values are held by reference. Values
+// never change after construction; the arena that holds their data must
+// outlive them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellux {
+
+enum CljKind : std::uint8_t {
+  ckNil,
+  ckBool,
+  ckInt,
+  ckFloat,
+  ckString,
+  ckKeyword,
+  ckSymbol,
+  ckList,
+  ckVector,
+  ckMap,
+};
+
+// Offset carried by values that were not read from a source text.
+inline constexpr std::uint32_t noOffset = 0xFFFFFFFFu;
+
+struct CljPair;
+
+// Arena data behind a text or an element sequence: a count, then the data.
+struct CljTextBlock {
+  std::uint64_t size;
+  // followed by `size` bytes
+  const char* data() const { return reinterpret_cast<const char*>(this + 1); }
+};
+
+struct CljVal;
+
+struct CljSeqBlock {
+  std::uint64_t size;
+  // followed by `size` CljVal (or CljPair for maps)
+};
+
+struct CljVal {
+  CljKind kind = ckNil;
+  std::uint32_t offset = noOffset;  // byte offset of the value's first byte in its source
+  union {
+    bool boolPayload;
+    std::int64_t intPayload;
+    double floatPayload;
+    const CljTextBlock* textPayload;
+    const CljSeqBlock* seqPayload;
+  };
+
+  CljVal() : intPayload(0) {}
+
+  // Payload readers; each may be called only on a value of the kinds it names.
+  bool boolVal() const { return boolPayload; }
+  std::int64_t intVal() const { return intPayload; }
+  double floatVal() const { return floatPayload; }
+  std::string_view strVal() const { return text(); }   // ckString
+  std::string_view kwName() const { return text(); }   // ckKeyword
+  std::string_view symName() const { return text(); }  // ckSymbol
+  std::span<const CljVal> items() const;               // ckList, ckVector
+  std::span<const CljPair> pairs() const;              // ckMap
+
+ private:
+  std::string_view text() const { return {textPayload->data(), textPayload->size}; }
+};
+
+struct CljPair {
+  CljVal key;
+  CljVal value;
+};
+
+inline std::span<const CljVal> CljVal::items() const {
+  return {reinterpret_cast<const CljVal*>(seqPayload + 1), seqPayload->size};
+}
+
+inline std::span<const CljPair> CljVal::pairs() const {
+  return {reinterpret_cast<const CljPair*>(seqPayload + 1), seqPayload->size};
+}
+
+// Bump allocator for the data of values. Memory is released all at once, when
+// the arena is cleared or destroyed; addresses handed out never move.
+class CljArena {
+ public:
+  CljArena() = default;
+  CljArena(const CljArena&) = delete;
+  CljArena& operator=(const CljArena&) = delete;
+  CljArena(CljArena&&) noexcept = default;
+  CljArena& operator=(CljArena&&) noexcept = default;
+
+  // Uninitialised storage for `bytes` bytes, aligned for any CljVal field.
+  void* allocate(std::size_t bytes);
+  // Frees everything but keeps the first block for reuse.
+  void clear();
+
+ private:
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Constructors. Texts and sequences are copied into the arena; the elements of
+// a sequence are shared (they are 16-byte handles).
+CljVal cljNil();
+CljVal cljBool(bool value);
+CljVal cljInt(std::int64_t value);
+CljVal cljFloat(double value);
+CljVal cljString(CljArena& arena, std::string_view text);
+CljVal cljKeyword(CljArena& arena, std::string_view name);
+CljVal cljSymbol(CljArena& arena, std::string_view name);
+CljVal cljList(CljArena& arena, std::span<const CljVal> items);
+CljVal cljVector(CljArena& arena, std::span<const CljVal> items);
+
+// The reader never makes a map; this exists so that the printer's and the
+// emitter's handling of maps can be exercised.
+CljVal buildMap(CljArena& arena, std::span<const CljPair> pairs);
+
+// A copy of `value` that records where it starts in the source.
+inline CljVal atOffset(CljVal value, std::uint32_t offset) {
+  value.offset = offset;
+  return value;
+}
+
+// Kind names ("ckList") and the printed form of a value.
+std::string_view kindName(CljKind kind);
+std::string printValue(const CljVal& value);
+void appendPrinted(std::string& out, const CljVal& value);
+
+// The integer, boolean and float text rules, shared with the emitter.
+void appendIntText(std::string& out, std::int64_t value);
+void appendFloatText(std::string& out, double value);
+std::string floatText(double value);
+inline std::string_view boolText(bool value) { return value ? "true" : "false"; }
+
+// Every failure of the system is one of these four kinds, with one message.
+// `offset` is the source byte the failure concerns, when there is one;
+// `sysErrno` is the operating system's error number behind an IOError.
+class PelluxError : public std::runtime_error {
+ public:
+  PelluxError(const std::string& message, std::uint64_t offset = noPosition)
+      : std::runtime_error(message), offset_(offset) {}
+  virtual std::string_view kind() const = 0;
+  bool hasOffset() const { return offset_ != noPosition; }
+  std::uint64_t offset() const { return offset_; }
+
+  static constexpr std::uint64_t noPosition = ~std::uint64_t{0};
+
+ private:
+  std::uint64_t offset_;
+};
+
+class ReaderError : public PelluxError {
+ public:
+  using PelluxError::PelluxError;
+  std::string_view kind() const override { return "ReaderError"; }
+};
+
+class ValueError : public PelluxError {
+ public:
+  using PelluxError::PelluxError;
+  std::string_view kind() const override { return "ValueError"; }
+};
+
+class EmitterError : public PelluxError {
+ public:
+  using PelluxError::PelluxError;
+  std::string_view kind() const override { return "EmitterError"; }
+};
+
+class IOError : public PelluxError {
+ public:
+  IOError(const std::string& message, int sysErrno = 0)
+      : PelluxError(message), sysErrno_(sysErrno) {}
+  std::string_view kind() const override { return "IOError"; }
+  int sysErrno() const { return sysErrno_; }
+
+ private:
+  int sysErrno_;
+};
+
+}  // namespace pellux
