@@ -218,7 +218,9 @@ TEST(Reader, NestingUpToTheBoundReadsAndPrints) {
     const std::string text = repeated(opener, maxNestingDepth) + "x" + repeated(closer, maxNestingDepth);
     const ReadResult result = readAll(text);
     ASSERT_EQ(result.forms.size(), 1u);
-    if (opener != "'") EXPECT_EQ(printValue(result.forms[0]), text);
+    if (opener != "'") {
+      EXPECT_EQ(printValue(result.forms[0]), text);
+    }
   }
 }
 

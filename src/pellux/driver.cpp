@@ -95,6 +95,17 @@ void secureExecutable(const std::string& executable) {
   }
 }
 
+// The executable as the first word of a command line: unquoted, a path such
+// as a=b/x would be read by the shell as a variable assignment and run nothing.
+std::string commandWord(const std::string& path) {
+  const std::string quoted = shellQuote(path);
+  if (quoted == path && path.find('=') != std::string::npos) return "'" + path + "'";
+  return quoted;
+}
+
+// A module path that starts with "-" would reach nim as an option.
+std::string argumentPath(const std::string& path) { return path.starts_with('-') ? "./" + path : path; }
+
 void readCommand(const std::string& input, LoadedSource& source) {
   loadSource(input, source);
   const ReadResult result = readAll(source.text);
@@ -243,13 +254,13 @@ void runFile(const std::string& input, LoadedSource& source) {
   const std::string executable = base + "_generated";
   compileTo(input, module, source, writeOwnFile);
 
-  const std::string build = "nim c -o:" + shellQuote(executable) + " " + shellQuote(module);
+  const std::string build = "nim c -o:" + shellQuote(executable) + " " + shellQuote(argumentPath(module));
   printLine("Compiling: " + build);
   if (execCmd(build) != 0) throw CommandStop{"Compilation failed"};
 
   secureExecutable(executable);
   printLine("Running: " + executable);
-  if (execCmd(shellQuote(executable)) != 0) throw CommandStop{"Execution failed"};
+  if (execCmd(commandWord(executable)) != 0) throw CommandStop{"Execution failed"};
 }
 
 int runMain(int argc, char** argv) {

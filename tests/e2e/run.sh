@@ -1,0 +1,94 @@
+# The run command with the real nim compiler: the examples, the temporary
+# directory, quoting of odd paths and the failures.
+source "$(dirname "$0")/lib.bash"
+command -v nim >/dev/null || { echo "nim is not installed" >&2; exit 1; }
+mkdir tmp
+export TMPDIR=$WORK/tmp
+unset TEMP TMP TEMPDIR
+
+# Every example: the exact output after the "Running: " line.
+for example in "$SOURCE_DIR"/examples/*.clj; do
+  name=$(basename "$example" .clj)
+  run run "$example"
+  expect "$name: Generated line" "Generated: $WORK/tmp/${name}_generated.nim" "$(printf '%s' "$out" | head -n 1)"
+  expect "$name: Compiling line" "Compiling: nim c -o:$WORK/tmp/${name}_generated $WORK/tmp/${name}_generated.nim" \
+    "$(printf '%s' "$out" | sed -n 2p)"
+  after=$(printf '%s' "$out" | sed -n '/^Running: /,$p')
+  expect "$name: Running line" "Running: $WORK/tmp/${name}_generated" "$(printf '%s' "$after" | head -n 1)"
+  expect "$name: program output" "$(cat "$SOURCE_DIR/examples/$name.expected")" "$(printf '%s' "$after" | tail -n +2)"
+  if [ "$name" = exit3 ]; then
+    expect "exit3: status" 1 "$status"
+    expect "exit3: stop line" "Execution failed" "$(last_line "$err")"
+  else
+    expect "$name: status" 0 "$status"
+  fi
+done
+
+# The temporary directory: the first variable set wins, even when empty.
+printf '(println "tmp")\n' > t.clj
+mkdir other
+TMPDIR= TEMP=$WORK/other run run t.clj
+expect "empty TMPDIR means /tmp" "Generated: /tmp/t_generated.nim" "$(printf '%s' "$out" | head -n 1)"
+env -u TMPDIR TEMP=$WORK/other//. "$PELLUX" run t.clj > out.txt 2>&1
+expect "TEMP when TMPDIR is unset" "Generated: $WORK/other/t_generated.nim" "$(head -n 1 out.txt)"
+
+# A directory with a space and a quote reaches the shell as one word. (The
+# file's own name must stay a valid nim module name.)
+mkdir "it's odd"
+printf '(println "odd")\n' > "it's odd/odd.clj"
+TMPDIR="$WORK/it's odd" run run "it's odd/odd.clj"
+expect "odd: status" 0 "$status"
+expect "odd: quoted build" "Compiling: nim c -o:'$WORK/it'\\''s odd/odd_generated' '$WORK/it'\\''s odd/odd_generated.nim'" \
+  "$(printf '%s' "$out" | sed -n 2p)"
+expect "odd: plain running line" "Running: $WORK/it's odd/odd_generated" "$(printf '%s' "$out" | grep '^Running: ')"
+expect "odd: output" "odd" "$(last_line "$out")"
+
+# A temporary directory that normalises to nothing puts the files in the
+# current directory and starts the program from there, not from PATH.
+mkdir decoy here
+printf '#!/bin/sh\necho decoy ran\n' > decoy/t_generated
+chmod +x decoy/t_generated
+(cd here && TMPDIR=. PATH="$WORK/decoy:$PATH" "$PELLUX" run ../t.clj > ../here.txt 2>&1)
+expect "dot tmpdir: status" 0 "$?"
+expect "dot tmpdir: running line" "Running: ./t_generated" "$(grep '^Running: ' here.txt)"
+expect "dot tmpdir: real program ran" "tmp" "$(last_line "$(cat here.txt)")"
+[ -f here/t_generated.nim ] || fail "dot tmpdir: module not in the current directory"
+
+# A directory name that the shell could take for an assignment still runs.
+mkdir "a=b"
+(TMPDIR=a=b "$PELLUX" run t.clj > assign.txt 2>&1)
+expect "assignment-like tmpdir: status" 0 "$?"
+expect "assignment-like tmpdir: output" "tmp" "$(last_line "$(cat assign.txt)")"
+
+# Failures.
+TMPDIR=$WORK/no/such/dir run run t.clj
+expect "missing tmpdir" "Error: unhandled exception: cannot open: $WORK/no/such/dir/t_generated.nim [IOError]" "$(last_line "$err")"
+expect "missing tmpdir: nothing printed" "" "$out"
+printf '(if true 1)\n' > toplevel-if.clj
+run run toplevel-if.clj
+expect "nim rejects: stop line" "Compilation failed" "$(last_line "$err")"
+expect "nim rejects: status" 1 "$status"
+printf '%s' "$out" | grep -q '^Running: ' && fail "nim rejects: the program was run"
+PATH=/nonexistent run run t.clj
+expect "no nim: stop line" "Compilation failed" "$(last_line "$err")"
+expect "no nim: status" 1 "$status"
+: > empty.clj
+run run empty.clj
+expect "no forms" "Error: No forms found in empty.clj"$'\n' "$err"
+printf '(println {})\n' > bad.clj
+run run bad.clj
+expect "reader error: nothing printed" "" "$out"
+
+# The shared directory: the module is never written through a link.
+rm -f tmp/t_generated.nim
+ln -s "$WORK/target.txt" tmp/t_generated.nim
+run run t.clj
+expect "symlinked module" "Error: unhandled exception: cannot open: $WORK/tmp/t_generated.nim [IOError]" "$(last_line "$err")"
+[ -e target.txt ] && fail "the link's target was written"
+rm tmp/t_generated.nim
+
+# The executable loses group and other write permission before it starts.
+run run t.clj
+perms=$(stat -c %a tmp/t_generated)
+case "$perms" in *[2367]? | *[2367]) fail "executable still writable by others: $perms" ;; esac
+finish
