@@ -454,8 +454,9 @@ void mixed(std::string& out, std::uint64_t bytes) {
   while (out.size() < bytes) generator.topLevelForm();
 }
 
-// One top-level form nested `depth` levels. The levels cycle through a call,
-// a vector, an operator and a let whose binding value holds the next level.
+// One top-level form whose brackets nest `depth` levels. The levels cycle
+// through a call, a vector, an operator and a let whose binding value holds
+// the next level (a let is two levels: its list and its binding vector).
 // Each of these keeps the indentation level of the generated text constant
 // (calls, vectors and operators emit their operands at their own level; a
 // let's binding values are emitted at level 0), so the output grows linearly
@@ -463,9 +464,13 @@ void mixed(std::string& out, std::uint64_t bytes) {
 void deepForm(std::string& out, Rng& rng, int depth) {
   std::vector<std::string> closers;
   closers.reserve(static_cast<std::size_t>(depth));
-  for (int level = 0; level < depth; ++level) {
+  int nesting = 0;
+  for (int step = 0; nesting < depth; ++step) {
     const std::string tag = std::to_string(rng.below(100));
-    switch (level % 4) {
+    int kind = step % 4;
+    if (kind == 3 && nesting + 2 > depth) kind = 0;
+    nesting += kind == 3 ? 2 : 1;
+    switch (kind) {
       case 0:
         out += "(step-";
         out += tag;
