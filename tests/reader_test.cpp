@@ -249,8 +249,21 @@ TEST(Reader, LongListsAndStringsRead) {
   ASSERT_EQ(wide.forms.size(), 1u);
   EXPECT_EQ(wide.forms[0].items().size(), 400'000u);
   const std::string body = repeated("ab\\n", 500'000);
-  const ReadResult longString = readAll("\"" + body + "\"");
+  const std::string quoted = "\"" + body + "\"";
+  const ReadResult longString = readAll(quoted);
   EXPECT_EQ(longString.forms[0].strVal().size(), 1'500'000u);  // "ab", line feed
+}
+
+TEST(Reader, TextsLongerThanAValueCanSizeRead) {
+  // 16 MiB and more: the size no longer fits the value itself.
+  const std::string name(largeSize + 10, 'n');
+  const std::string text = name + " \"" + name + "\" \"" + name + "\\n\" :" + name;
+  const ReadResult result = readAll(text);
+  ASSERT_EQ(result.forms.size(), 4u);
+  EXPECT_EQ(result.forms[0].symName(), name);
+  EXPECT_EQ(result.forms[1].strVal(), name);
+  EXPECT_EQ(result.forms[2].strVal(), name + "\n");
+  EXPECT_EQ(result.forms[3].kwName(), name);
 }
 
 TEST(Reader, FormReaderGivesFormsOneAtATime) {

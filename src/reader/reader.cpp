@@ -107,7 +107,7 @@ CljVal readStringTok(State& state) {
   if (i >= text.size()) throw ReaderError("Unterminated string", opener);
   const std::string_view raw = text.substr(opener + 1, i - opener - 1);
   state.cursor = i + 1;
-  if (!hasEscapes) return atOffset(cljString(*state.arena, raw), static_cast<std::uint32_t>(opener));
+  if (!hasEscapes) return atOffset(viewString(*state.arena, raw), static_cast<std::uint32_t>(opener));
 
   std::string& decoded = state.decoded;
   decoded.clear();
@@ -207,12 +207,12 @@ CljVal readAtom(State& state) {
   if (token == "nil") return atOffset(cljNil(), offset);
   if (token == "true") return atOffset(cljBool(true), offset);
   if (token == "false") return atOffset(cljBool(false), offset);
-  if (token[0] == ':') return atOffset(cljKeyword(*state.arena, token.substr(1)), offset);
+  if (token[0] == ':') return atOffset(viewKeyword(*state.arena, token.substr(1)), offset);
   bool hasPoint = false;
   if (isNumericToken(token, hasPoint)) {
     return atOffset(hasPoint ? floatValue(token) : integerValue(token, start), offset);
   }
-  return atOffset(cljSymbol(*state.arena, token), offset);
+  return atOffset(viewSymbol(*state.arena, token), offset);
 }
 
 // Entering a list, vector or quote shorthand: one level deeper, bounded.
@@ -237,7 +237,7 @@ CljVal readQuoted(State& state) {
   ++state.cursor;
   skipWhitespaceAndComments(state);
   if (atEndOfText(state)) throw ReaderError("Unexpected end of input", quote);
-  const CljVal elements[2] = {atOffset(cljSymbol(*state.arena, "quote"), static_cast<std::uint32_t>(quote)),
+  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), static_cast<std::uint32_t>(quote)),
                               readForm(state)};
   return atOffset(cljList(*state.arena, elements), static_cast<std::uint32_t>(quote));
 }

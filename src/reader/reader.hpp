@@ -23,16 +23,21 @@ inline constexpr int maxNestingDepth = 1000;
 bool isSymChar(unsigned char byte);
 
 // The top-level forms of a text, in source order, with the arena that holds
-// their data.
+// their data. Names and strings that read unchanged are views of the text,
+// so the text must outlive the forms.
 struct ReadResult {
   CljArena arena;
   std::vector<CljVal> forms;
 };
 
 ReadResult readAll(std::string_view text);
+// A temporary text would die before the forms that point into it.
+ReadResult readAll(std::string&& text) = delete;
+inline ReadResult readAll(const char* text) { return readAll(std::string_view(text)); }
 
 // Reads the top-level forms of a text one at a time into a caller's arena, so
-// that the caller may use and drop each form before the next is read.
+// that the caller may use and drop each form before the next is read. The
+// text must outlive the forms, as for readAll.
 class FormReader {
  public:
   FormReader(std::string_view text, CljArena& arena);

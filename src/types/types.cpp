@@ -8,33 +8,42 @@ namespace pellux {
 
 namespace {
 
-constexpr std::size_t arenaAlignment = alignof(std::max_align_t);
+constexpr std::size_t arenaAlignment = alignof(CljVal);
 constexpr std::size_t arenaBlockSize = 256 * 1024;
 
 std::size_t roundUp(std::size_t bytes) {
   return (bytes + arenaAlignment - 1) & ~(arenaAlignment - 1);
 }
 
-CljVal textValue(CljKind kind, CljArena& arena, std::string_view text) {
-  auto* block = static_cast<CljTextBlock*>(arena.allocate(sizeof(CljTextBlock) + text.size()));
-  block->size = text.size();
-  if (!text.empty()) std::memcpy(block + 1, text.data(), text.size());
+// A value pointing at `count` elements of `width` bytes at `data`, copied
+// into the arena (with a size header only when the count does not fit the
+// value).
+CljVal sizedValue(CljKind kind, CljArena& arena, const void* data, std::size_t count, std::size_t width) {
   CljVal value;
   value.kind = kind;
-  value.textPayload = block;
+  const std::size_t bytes = count * width;
+  if (count < largeSize) {
+    value.size = static_cast<std::uint32_t>(count);
+    void* copy = bytes == 0 ? nullptr : arena.allocate(bytes);
+    if (bytes != 0) std::memcpy(copy, data, bytes);
+    value.dataPayload = copy;
+  } else {
+    auto* block = static_cast<CljSizedBlock*>(arena.allocate(sizeof(CljSizedBlock) + bytes));
+    block->size = count;
+    std::memcpy(block + 1, data, bytes);
+    value.size = largeSize;
+    value.largePayload = block;
+  }
   return value;
+}
+
+CljVal textValue(CljKind kind, CljArena& arena, std::string_view text) {
+  return sizedValue(kind, arena, text.data(), text.size(), 1);
 }
 
 template <typename Element>
 CljVal sequenceValue(CljKind kind, CljArena& arena, std::span<const Element> elements) {
-  auto* block = static_cast<CljSeqBlock*>(
-      arena.allocate(sizeof(CljSeqBlock) + elements.size() * sizeof(Element)));
-  block->size = elements.size();
-  if (!elements.empty()) std::memcpy(block + 1, elements.data(), elements.size() * sizeof(Element));
-  CljVal value;
-  value.kind = kind;
-  value.seqPayload = block;
-  return value;
+  return sizedValue(kind, arena, elements.data(), elements.size(), sizeof(Element));
 }
 
 void appendJoined(std::string& out, std::span<const CljVal> items) {
@@ -112,6 +121,24 @@ CljVal cljList(CljArena& arena, std::span<const CljVal> items) {
 CljVal cljVector(CljArena& arena, std::span<const CljVal> items) {
   return sequenceValue(ckVector, arena, items);
 }
+
+namespace {
+
+// Texts too long to keep their size in the value are copied after all.
+CljVal viewValue(CljKind kind, CljArena& arena, std::string_view text) {
+  if (text.size() >= largeSize) return textValue(kind, arena, text);
+  CljVal value;
+  value.kind = kind;
+  value.size = static_cast<std::uint32_t>(text.size());
+  value.dataPayload = text.data();
+  return value;
+}
+
+}  // namespace
+
+CljVal viewString(CljArena& arena, std::string_view text) { return viewValue(ckString, arena, text); }
+CljVal viewKeyword(CljArena& arena, std::string_view name) { return viewValue(ckKeyword, arena, name); }
+CljVal viewSymbol(CljArena& arena, std::string_view name) { return viewValue(ckSymbol, arena, name); }
 
 CljVal buildMap(CljArena& arena, std::span<const CljPair> pairs) {
   return sequenceValue(ckMap, arena, pairs);

@@ -2,12 +2,13 @@
 // storage that owns the data values point at (`CljArena`), the printer, the
 // number text rules and the error kinds.
 //
-// A CljVal is a small plain record (16 bytes): its kind, the byte offset in the
-// source where it starts, and one payload word. Texts and element sequences
-// live in a CljArena, so a value costs no allocation of its own and copying a
-// value shares its elements, which is how values are held by reference. Values
-// never change after construction; the arena that holds their data must
-// outlive them.
+// A CljVal is a small plain record (16 bytes): its kind, the size of its text
+// or sequence, the byte offset in the source where it starts, and one payload
+// word. Texts and element sequences live in a CljArena (or, for text read
+// unchanged, in the source itself), so a value costs no allocation of its own
+// and copying a value shares its elements, which is how values are held by
+// reference. Values never change after construction; whatever holds their
+// data must outlive them.
 #pragma once
 
 #include <cstddef>
@@ -38,30 +39,29 @@ enum CljKind : std::uint8_t {
 inline constexpr std::uint32_t noOffset = 0xFFFFFFFFu;
 
 struct CljPair;
-
-// Arena data behind a text or an element sequence: a count, then the data.
-struct CljTextBlock {
-  std::uint64_t size;
-  // followed by `size` bytes
-  const char* data() const { return reinterpret_cast<const char*>(this + 1); }
-};
-
 struct CljVal;
 
-struct CljSeqBlock {
+// Texts and sequences of up to `largeSize - 1` bytes or elements keep their
+// size in the value itself and point straight at their data; larger ones
+// point at a block that starts with its size.
+inline constexpr std::uint32_t largeSize = 0xFFFFFFu;
+
+struct CljSizedBlock {
   std::uint64_t size;
-  // followed by `size` CljVal (or CljPair for maps)
+  // followed by the data
+  const void* data() const { return this + 1; }
 };
 
 struct CljVal {
-  CljKind kind = ckNil;
+  CljKind kind : 8 = ckNil;
+  std::uint32_t size : 24 = 0;      // text bytes or element count, or largeSize
   std::uint32_t offset = noOffset;  // byte offset of the value's first byte in its source
   union {
     bool boolPayload;
     std::int64_t intPayload;
     double floatPayload;
-    const CljTextBlock* textPayload;
-    const CljSeqBlock* seqPayload;
+    const void* dataPayload;          // the text or the elements
+    const CljSizedBlock* largePayload;
   };
 
   CljVal() : intPayload(0) {}
@@ -73,25 +73,27 @@ struct CljVal {
   std::string_view strVal() const { return text(); }   // ckString
   std::string_view kwName() const { return text(); }   // ckKeyword
   std::string_view symName() const { return text(); }  // ckSymbol
-  std::span<const CljVal> items() const;               // ckList, ckVector
-  std::span<const CljPair> pairs() const;              // ckMap
+  std::span<const CljVal> items() const { return sequence<CljVal>(); }    // ckList, ckVector
+  std::span<const CljPair> pairs() const { return sequence<CljPair>(); }  // ckMap
 
  private:
-  std::string_view text() const { return {textPayload->data(), textPayload->size}; }
+  std::string_view text() const {
+    if (size != largeSize) return {static_cast<const char*>(dataPayload), size};
+    return {static_cast<const char*>(largePayload->data()), largePayload->size};
+  }
+  template <typename Element>
+  std::span<const Element> sequence() const {
+    if (size != largeSize) return {static_cast<const Element*>(dataPayload), size};
+    return {static_cast<const Element*>(largePayload->data()), largePayload->size};
+  }
 };
+
+static_assert(sizeof(CljVal) == 16, "values are meant to stay two words");
 
 struct CljPair {
   CljVal key;
   CljVal value;
 };
-
-inline std::span<const CljVal> CljVal::items() const {
-  return {reinterpret_cast<const CljVal*>(seqPayload + 1), seqPayload->size};
-}
-
-inline std::span<const CljPair> CljVal::pairs() const {
-  return {reinterpret_cast<const CljPair*>(seqPayload + 1), seqPayload->size};
-}
 
 // Bump allocator for the data of values. Memory is released all at once, when
 // the arena is cleared or destroyed; addresses handed out never move.
@@ -103,7 +105,7 @@ class CljArena {
   CljArena(CljArena&&) noexcept = default;
   CljArena& operator=(CljArena&&) noexcept = default;
 
-  // Uninitialised storage for `bytes` bytes, aligned for any CljVal field.
+  // Uninitialised storage for `bytes` bytes, aligned for a CljVal.
   void* allocate(std::size_t bytes);
   // Frees everything but keeps the first block for reuse.
   void clear();
@@ -125,6 +127,13 @@ CljVal cljKeyword(CljArena& arena, std::string_view name);
 CljVal cljSymbol(CljArena& arena, std::string_view name);
 CljVal cljList(CljArena& arena, std::span<const CljVal> items);
 CljVal cljVector(CljArena& arena, std::span<const CljVal> items);
+
+// Values whose text is `text` itself, not a copy, so `text` must outlive
+// them: the reader uses them for names and strings that it takes from the
+// source unchanged. (A text of 16 MiB or more is copied into the arena.)
+CljVal viewString(CljArena& arena, std::string_view text);
+CljVal viewKeyword(CljArena& arena, std::string_view name);
+CljVal viewSymbol(CljArena& arena, std::string_view name);
 
 // The reader never makes a map; this exists so that the printer's and the
 // emitter's handling of maps can be exercised.
