@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace pellux {
 
@@ -15,6 +16,22 @@ constexpr bool isStripSpace(char c) {
 
 std::uint64_t positionOf(const CljVal& value) {
   return value.offset == noOffset ? PelluxError::noPosition : value.offset;
+}
+
+// Indentation is copied from a run of spaces rather than filled byte by byte.
+void appendSpaces(std::string& out, std::size_t count) {
+  static constexpr std::string_view spaces =
+      "                                                                "
+      "                                                                ";
+  if (count <= spaces.size()) {
+    out.append(spaces.data(), count);
+    return;
+  }
+  while (count > spaces.size()) {
+    out.append(spaces);
+    count -= spaces.size();
+  }
+  out.append(spaces.data(), count);
 }
 
 // The one buffer a whole emission writes into.
@@ -51,14 +68,14 @@ class Output {
     if (level <= 0) return;
     const std::size_t width = 2 * static_cast<std::size_t>(level);
     if (mode_ == Mode::plain) {
-      buffer_.append(width, ' ');
+      appendSpaces(buffer_, width);
     } else if (mode_ == Mode::deciding) {
       std::size_t fed = 0;
       while (fed < width && mode_ == Mode::deciding) {
         feed(' ');
         ++fed;
       }
-      buffer_.append(width - fed, ' ');
+      appendSpaces(buffer_, width - fed);
     }
     // While leading whitespace is dropped, an indentation is dropped whole.
   }
@@ -512,31 +529,52 @@ constexpr std::string_view moduleHeader =
     "proc cljVector(items: seq[auto]): auto = items\n"
     "\n";
 
+// What each byte of a name becomes; an empty entry keeps the byte.
+constexpr std::array<std::string_view, 256> makeManglings() {
+  std::array<std::string_view, 256> table{};
+  table['-'] = "_";
+  table['?'] = "_Q";
+  table['!'] = "_B";
+  table['*'] = "_STAR";
+  table['+'] = "_PLUS";
+  table['/'] = "_DIV";
+  table['='] = "_EQ";
+  table['>'] = "_GT";
+  table['<'] = "_LT";
+  table['.'] = "_";
+  table['\''] = "_QUOTE";
+  return table;
+}
+
+constexpr std::array<std::string_view, 256> manglings = makeManglings();
+
 }  // namespace
 
 void appendMangled(std::string& out, std::string_view name) {
-  std::size_t runStart = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    std::string_view replacement;
-    switch (name[i]) {
-      case '-': replacement = "_"; break;
-      case '?': replacement = "_Q"; break;
-      case '!': replacement = "_B"; break;
-      case '*': replacement = "_STAR"; break;
-      case '+': replacement = "_PLUS"; break;
-      case '/': replacement = "_DIV"; break;
-      case '=': replacement = "_EQ"; break;
-      case '>': replacement = "_GT"; break;
-      case '<': replacement = "_LT"; break;
-      case '.': replacement = "_"; break;
-      case '\'': replacement = "_QUOTE"; break;
-      default: continue;
+  // Most names change, if at all, only where "-" or "." become "_": copy the
+  // name and mend those bytes in place, and rewrite piece by piece only when
+  // a longer replacement turns up.
+  const std::size_t start = out.size();
+  out.append(name);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    const std::string_view replacement = manglings[static_cast<unsigned char>(out[i])];
+    if (replacement.empty()) continue;
+    if (replacement.size() == 1) {
+      out[i] = replacement[0];
+      continue;
     }
-    out.append(name, runStart, i - runStart);
-    out.append(replacement);
-    runStart = i + 1;
+    const std::string_view rest = name.substr(i - start);
+    out.resize(i);
+    for (const char c : rest) {
+      const std::string_view piece = manglings[static_cast<unsigned char>(c)];
+      if (piece.empty()) {
+        out += c;
+      } else {
+        out += piece;
+      }
+    }
+    return;
   }
-  out.append(name, runStart, name.size() - runStart);
 }
 
 std::string mangleName(std::string_view name) {
@@ -594,18 +632,23 @@ void ModuleEmitter::addForm(const CljVal& form, bool isLast) {
   undo.keep();
 }
 
-std::string ModuleEmitter::finish() {
+void ModuleEmitter::reserve(std::size_t bytes) {
+  definitions_.reserve(bytes);
+  mainBody_.reserve(bytes);
+}
+
+std::array<std::string_view, 4> ModuleEmitter::pieces() const {
+  constexpr std::string_view mainBlockStart = "\nwhen isMainModule:\n";
+  return {moduleHeader, definitions_, mainBody_.empty() ? std::string_view() : mainBlockStart, mainBody_};
+}
+
+std::string ModuleEmitter::finish() const {
   std::string module;
-  const bool hasMain = !mainBody_.empty();
-  module.reserve(moduleHeader.size() + definitions_.size() + mainBody_.size() + 32);
-  module += moduleHeader;
-  module += definitions_;
-  if (hasMain) {
-    module += "\nwhen isMainModule:\n";
-    module += mainBody_;
-  }
-  definitions_.clear();
-  mainBody_.clear();
+  const auto parts = pieces();
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  module.reserve(size);
+  for (std::string_view part : parts) module += part;
   return module;
 }
 

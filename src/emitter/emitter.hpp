@@ -6,6 +6,8 @@
 // whose rule failed.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,10 +31,15 @@ std::string emitBlock(std::span<const CljVal> body, int indent);
 // form's tree as soon as it has been emitted.
 class ModuleEmitter {
  public:
+  // Room for about this many bytes of module text, to spare regrowing.
+  void reserve(std::size_t bytes);
   // `isLast` tells whether this is the program's final top-level form.
   void addForm(const CljVal& form, bool isLast);
-  // The whole module text; the emitter is spent afterwards.
-  std::string finish();
+  // The module text as consecutive pieces that point into the emitter, so a
+  // caller can write it without first joining it.
+  std::array<std::string_view, 4> pieces() const;
+  // The whole module text in one string.
+  std::string finish() const;
 
  private:
   std::string definitions_;

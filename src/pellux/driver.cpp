@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -40,10 +41,12 @@ void loadSource(const std::string& path, LoadedSource& source) {
 // emitter error the rest of the text is read, and a reader error there is
 // the one reported, exactly as if the whole text had been parsed before any
 // emission.
-std::string translate(const LoadedSource& source) {
+void translate(const LoadedSource& source, ModuleEmitter& emitter) {
   CljArena arena;
   FormReader reader(source.text, arena);
-  ModuleEmitter emitter;
+  // Generated text is a little longer than its source; untouched reserved
+  // memory costs nothing.
+  emitter.reserve(std::min<std::size_t>(source.text.size() + source.text.size() / 2, std::size_t{1} << 30));
   std::optional<EmitterError> firstEmitterError;
   bool anyForm = false;
   while (!reader.atEnd()) {
@@ -61,7 +64,6 @@ std::string translate(const LoadedSource& source) {
   }
   if (!anyForm) throw CommandStop{"Error: No forms found in " + source.path};
   if (firstEmitterError) throw *firstEmitterError;
-  return emitter.finish();
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -71,13 +73,15 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 void compileTo(const std::string& input, const std::string& output, LoadedSource& source,
-               void (*write)(const std::string&, std::string_view)) {
+               void (*write)(const std::string&, std::span<const std::string_view>)) {
   loadSource(input, source);
-  const std::string module = translate(source);
+  ModuleEmitter emitter;
+  translate(source, emitter);
   // Writing the module over its own source would destroy the program.
   if (sameFile(input, output)) {
     throw CommandStop{"Error: Refusing to overwrite the input file " + input + " with the generated module"};
   }
+  const auto module = emitter.pieces();
   write(output, module);
   printLine("Generated: " + output);
 }

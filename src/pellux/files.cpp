@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "pellux/pellux.hpp"
 #include "types/types.hpp"
@@ -44,41 +45,45 @@ class FileDescriptor {
   throw IOError("errno: " + std::to_string(sysErrno) + " `" + std::strerror(sysErrno) + "`", sysErrno);
 }
 
-// Writes the two pieces, retrying after interruptions and partial writes.
-// Returns false when the stream refuses bytes.
-bool writeAll(int fd, std::string_view first, std::string_view second) {
-  iovec pieces[2] = {{const_cast<char*>(first.data()), first.size()},
-                     {const_cast<char*>(second.data()), second.size()}};
-  iovec* next = pieces;
-  int remaining = 2;
-  while (remaining > 0) {
-    if (next->iov_len == 0) {
-      ++next;
-      --remaining;
-      continue;
+// Writes the pieces in order, retrying after interruptions and partial
+// writes. Returns false when the stream refuses bytes.
+bool writeAll(int fd, std::span<const std::string_view> pieces) {
+  constexpr std::size_t batch = 16;
+  iovec vectors[batch];
+  std::size_t next = 0;  // first piece not yet handed over
+  std::size_t skip = 0;  // bytes of that piece already written
+  while (next < pieces.size()) {
+    int count = 0;
+    for (std::size_t i = next; i < pieces.size() && count < static_cast<int>(batch); ++i) {
+      const std::string_view piece = i == next ? pieces[i].substr(skip) : pieces[i];
+      if (piece.empty()) continue;
+      vectors[count++] = {const_cast<char*>(piece.data()), piece.size()};
     }
-    const ssize_t written = ::writev(fd, next, remaining);
+    if (count == 0) return true;
+    const ssize_t written = ::writev(fd, vectors, count);
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (written == 0) return false;
     auto left = static_cast<std::size_t>(written);
-    while (remaining > 0 && left >= next->iov_len) {
-      left -= next->iov_len;
+    while (next < pieces.size() && left >= pieces[next].size() - skip) {
+      left -= pieces[next].size() - skip;
+      skip = 0;
       ++next;
-      --remaining;
     }
-    if (remaining > 0) {
-      next->iov_base = static_cast<char*>(next->iov_base) + left;
-      next->iov_len -= left;
-    }
+    skip += left;
   }
   return true;
 }
 
-void writeText(int fd, std::string_view text) {
-  if (!writeAll(fd, text, {})) throw IOError("cannot write string to file", errno);
+bool writeLine(int fd, std::string_view text) {
+  const std::string_view pieces[] = {text, "\n"};
+  return writeAll(fd, pieces);
+}
+
+void writeText(int fd, std::span<const std::string_view> pieces) {
+  if (!writeAll(fd, pieces)) throw IOError("cannot write string to file", errno);
 }
 
 }  // namespace
@@ -109,14 +114,18 @@ std::string readFile(const std::string& path) {
   return text;
 }
 
-void writeFile(const std::string& path, std::string_view text) {
+void writeFile(const std::string& path, std::string_view text) { writeFile(path, std::span(&text, 1)); }
+
+void writeOwnFile(const std::string& path, std::string_view text) { writeOwnFile(path, std::span(&text, 1)); }
+
+void writeFile(const std::string& path, std::span<const std::string_view> text) {
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) throwCannotOpen(path, errno);
   writeText(file.get(), text);
   if (!file.close()) throw IOError("cannot write string to file", errno);
 }
 
-void writeOwnFile(const std::string& path, std::string_view text) {
+void writeOwnFile(const std::string& path, std::span<const std::string_view> text) {
   // In a directory that others can write to, the name may have been
   // prepared by someone else: refuse links and files that are not ours, and
   // truncate only after checking.
@@ -132,11 +141,11 @@ void writeOwnFile(const std::string& path, std::string_view text) {
 
 void printLine(std::string_view text) {
   // A closed or full standard output must not change what the command does.
-  (void)writeAll(STDOUT_FILENO, text, "\n");
+  (void)writeLine(STDOUT_FILENO, text);
 }
 
 void errorLine(std::string_view text) {
-  if (!writeAll(STDERR_FILENO, text, "\n")) throw IOError("cannot write string to file", errno);
+  if (!writeLine(STDERR_FILENO, text)) throw IOError("cannot write string to file", errno);
 }
 
 }  // namespace pellux

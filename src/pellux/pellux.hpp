@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,11 +49,14 @@ std::string readFile(const std::string& path);
 
 // Creates or truncates the file and writes all of `text`; IOError on failure.
 void writeFile(const std::string& path, std::string_view text);
+// The same for a text given as consecutive pieces.
+void writeFile(const std::string& path, std::span<const std::string_view> text);
 
 // Like writeFile, for a file in a directory that others may write to: never
 // follows a symbolic link and never writes into a file that is not a regular
 // file of the current user.
 void writeOwnFile(const std::string& path, std::string_view text);
+void writeOwnFile(const std::string& path, std::span<const std::string_view> text);
 
 // ---- Output ----------------------------------------------------------------
 

@@ -26,45 +26,46 @@ constexpr std::array<std::uint8_t, 256> makeByteClasses() {
 
 constexpr std::array<std::uint8_t, 256> byteClasses = makeByteClasses();
 
-bool isWhitespace(unsigned char byte) { return byteClasses[byte] == whitespaceByte; }
-bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
+bool isWhitespace(char byte) { return byteClasses[static_cast<unsigned char>(byte)] == whitespaceByte; }
+bool isSymbolByte(char byte) { return byteClasses[static_cast<unsigned char>(byte)] == symbolByte; }
+bool isDigit(char byte) { return static_cast<unsigned char>(byte - '0') <= 9; }
 
-bool atEndOfText(const State& state) { return state.cursor >= state.text.size(); }
-unsigned char current(const State& state) { return static_cast<unsigned char>(state.text[state.cursor]); }
-
-std::string positionText(std::size_t offset) { return std::to_string(offset); }
+std::size_t offsetOf(const State& state, const char* at) { return static_cast<std::size_t>(at - state.begin); }
+std::uint32_t valueOffset(const State& state, const char* at) {
+  return static_cast<std::uint32_t>(at - state.begin);
+}
 
 CljVal readForm(State& state);
 
 void skipWhitespaceAndComments(State& state) {
-  const std::string_view text = state.text;
-  while (state.cursor < text.size()) {
-    const unsigned char byte = static_cast<unsigned char>(text[state.cursor]);
-    if (isWhitespace(byte)) {
-      ++state.cursor;
-    } else if (byte == ';') {
+  const char* at = state.cursor;
+  const char* const end = state.end;
+  while (at < end) {
+    if (isWhitespace(*at)) {
+      ++at;
+    } else if (*at == ';') {
       // Only a line feed ends a comment; the line feed is then skipped as
       // whitespace.
-      const void* lineEnd = std::memchr(text.data() + state.cursor, '\n', text.size() - state.cursor);
-      state.cursor = lineEnd ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - text.data())
-                             : text.size();
+      const void* lineEnd = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+      at = lineEnd ? static_cast<const char*>(lineEnd) : end;
     } else {
-      return;
+      break;
     }
   }
+  state.cursor = at;
 }
 
 // Lists and vectors differ only in their closer, their kind and their message.
 CljVal readSequence(State& state, char closer, CljKind kind, const char* unterminated) {
-  const std::size_t opener = state.cursor;
+  const char* const opener = state.cursor;
   ++state.cursor;
   // Elements collect on one shared stack and move into the arena when the
   // sequence closes, so no sequence needs a buffer of its own.
   const std::size_t firstPending = state.pending.size();
   for (;;) {
     skipWhitespaceAndComments(state);
-    if (atEndOfText(state)) throw ReaderError(unterminated, opener);
-    if (state.text[state.cursor] == closer) {
+    if (state.cursor == state.end) throw ReaderError(unterminated, offsetOf(state, opener));
+    if (*state.cursor == closer) {
       ++state.cursor;
       break;
     }
@@ -74,7 +75,7 @@ CljVal readSequence(State& state, char closer, CljKind kind, const char* untermi
   std::span<const CljVal> items(state.pending.data() + firstPending, state.pending.size() - firstPending);
   CljVal result = kind == ckList ? cljList(*state.arena, items) : cljVector(*state.arena, items);
   state.pending.resize(firstPending);
-  return atOffset(result, static_cast<std::uint32_t>(opener));
+  return atOffset(result, valueOffset(state, opener));
 }
 
 CljVal readList(State& state) { return readSequence(state, ')', ckList, "Unterminated list"); }
@@ -89,70 +90,80 @@ char decodeEscape(char byte) {
   }
 }
 
-// The string's contents, escapes decoded. Strings without escapes are taken
-// from the text in one piece.
+// The string's contents, escapes decoded. A string without escapes is a view
+// of the text; one with escapes is decoded straight into the arena.
 CljVal readStringTok(State& state) {
-  const std::string_view text = state.text;
-  const std::size_t opener = state.cursor;
-  std::size_t i = opener + 1;
+  const char* const opener = state.cursor;
+  const char* const contents = opener + 1;
+  const char* const end = state.end;
+  const char* at = contents;
   bool hasEscapes = false;
-  while (i < text.size() && text[i] != '"') {
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      hasEscapes = true;
-      i += 2;
-    } else {
-      ++i;
+  for (;;) {
+    const void* quote = std::memchr(at, '"', static_cast<std::size_t>(end - at));
+    const char* stop = quote ? static_cast<const char*>(quote) : end;
+    const void* backslash = std::memchr(at, '\\', static_cast<std::size_t>(stop - at));
+    if (!backslash) {
+      at = stop;
+      break;
+    }
+    hasEscapes = true;
+    // The byte after a backslash is taken whatever it is, a quote included.
+    at = static_cast<const char*>(backslash) + 2;
+    if (at >= end) {
+      at = end;
+      break;
     }
   }
-  if (i >= text.size()) throw ReaderError("Unterminated string", opener);
-  const std::string_view raw = text.substr(opener + 1, i - opener - 1);
-  state.cursor = i + 1;
-  if (!hasEscapes) return atOffset(viewString(*state.arena, raw), static_cast<std::uint32_t>(opener));
+  if (at == end) throw ReaderError("Unterminated string", offsetOf(state, opener));
+  state.cursor = at + 1;
+  const std::string_view raw(contents, static_cast<std::size_t>(at - contents));
+  if (!hasEscapes) return atOffset(viewString(*state.arena, raw), valueOffset(state, opener));
 
-  std::string& decoded = state.decoded;
-  decoded.clear();
-  for (std::size_t j = 0; j < raw.size(); ++j) {
-    if (raw[j] == '\\' && j + 1 < raw.size()) {
-      decoded += decodeEscape(raw[++j]);
+  char* decoded = static_cast<char*>(state.arena->allocate(raw.size()));
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char byte = raw[i];
+    if (byte == '\\' && i + 1 < raw.size()) {
+      decoded[length++] = decodeEscape(raw[++i]);
     } else {
-      decoded += raw[j];
+      decoded[length++] = byte;
     }
   }
-  return atOffset(cljString(*state.arena, decoded), static_cast<std::uint32_t>(opener));
+  return atOffset(viewString(*state.arena, std::string_view(decoded, length)), valueOffset(state, opener));
 }
 
-std::size_t skipDigits(std::string_view text, std::size_t i) {
-  while (i < text.size() && isDigit(text[i])) ++i;
-  return i;
+const char* skipDigits(const char* at, const char* end) {
+  while (at < end && isDigit(*at)) ++at;
+  return at;
 }
 
-std::size_t skipSymbolChars(std::string_view text, std::size_t i) {
-  while (i < text.size() && isSymChar(static_cast<unsigned char>(text[i]))) ++i;
-  return i;
+const char* skipSymbolBytes(const char* at, const char* end) {
+  while (at < end && isSymbolByte(*at)) ++at;
+  return at;
 }
 
 // The token at the cursor, possibly empty; it is a view of the text.
 std::string_view readNumberOrSym(State& state) {
-  const std::string_view text = state.text;
-  const std::size_t start = state.cursor;
-  const char first = text[start];
+  const char* const start = state.cursor;
+  const char* const end = state.end;
+  const char first = *start;
   const bool signed_ = first == '-' || first == '+';
-  std::size_t end;
-  if ((signed_ && start + 1 < text.size() && isDigit(text[start + 1])) || isDigit(first)) {
-    end = skipDigits(text, signed_ ? start + 1 : start);
-    if (end < text.size() && text[end] == '.') end = skipDigits(text, end + 1);
+  const char* stop;
+  if (isDigit(first) || (signed_ && start + 1 < end && isDigit(start[1]))) {
+    stop = skipDigits(signed_ ? start + 1 : start, end);
+    if (stop < end && *stop == '.') stop = skipDigits(stop + 1, end);
   } else if (signed_ || first == ':') {
-    end = skipSymbolChars(text, start + 1);
+    stop = skipSymbolBytes(start + 1, end);
   } else {
-    end = skipSymbolChars(text, start);
+    stop = skipSymbolBytes(start, end);
   }
-  state.cursor = end;
-  return text.substr(start, end - start);
+  state.cursor = stop;
+  return {start, static_cast<std::size_t>(stop - start)};
 }
 
 // After one sign is set aside: non-empty, digits and at most one ".".
 bool isNumericToken(std::string_view token, bool& hasPoint) {
-  if (!token.empty() && (token[0] == '-' || token[0] == '+')) token.remove_prefix(1);
+  if (token[0] == '-' || token[0] == '+') token.remove_prefix(1);
   if (token.empty()) return false;
   hasPoint = false;
   for (char c : token) {
@@ -200,28 +211,42 @@ CljVal floatValue(std::string_view token) {
 }
 
 CljVal readAtom(State& state) {
-  const std::size_t start = state.cursor;
+  const char* const start = state.cursor;
   const std::string_view token = readNumberOrSym(state);
-  if (token.empty()) throw ReaderError("Empty token at position " + positionText(start), start);
-  const auto offset = static_cast<std::uint32_t>(start);
-  if (token == "nil") return atOffset(cljNil(), offset);
-  if (token == "true") return atOffset(cljBool(true), offset);
-  if (token == "false") return atOffset(cljBool(false), offset);
-  if (token[0] == ':') return atOffset(viewKeyword(*state.arena, token.substr(1)), offset);
-  bool hasPoint = false;
-  if (isNumericToken(token, hasPoint)) {
-    return atOffset(hasPoint ? floatValue(token) : integerValue(token, start), offset);
+  const std::size_t offset = offsetOf(state, start);
+  if (token.empty()) throw ReaderError("Empty token at position " + std::to_string(offset), offset);
+  const auto at = valueOffset(state, start);
+  // A token that starts with a digit, or a sign and a digit, came from a
+  // number scan and is numeric; a symbol run is numeric only in forms such as
+  // ".5" and "-.".
+  const char first = token[0];
+  const bool couldBeNumber = isDigit(first) || first == '.' ||
+                             ((first == '-' || first == '+') && token.size() > 1 &&
+                              (isDigit(token[1]) || token[1] == '.'));
+  if (couldBeNumber) {
+    bool hasPoint = false;
+    if (isNumericToken(token, hasPoint)) {
+      return atOffset(hasPoint ? floatValue(token) : integerValue(token, offset), at);
+    }
   }
-  return atOffset(viewSymbol(*state.arena, token), offset);
+  if (first == ':') return atOffset(viewKeyword(*state.arena, token.substr(1)), at);
+  if (token.size() <= 5) {
+    if (token == "nil") return atOffset(cljNil(), at);
+    if (token == "true") return atOffset(cljBool(true), at);
+    if (token == "false") return atOffset(cljBool(false), at);
+  }
+  return atOffset(viewSymbol(*state.arena, token), at);
 }
 
 // Entering a list, vector or quote shorthand: one level deeper, bounded.
-struct NestingLevel {
+class NestingLevel {
+ public:
   explicit NestingLevel(State& state) : state_(state) {
     if (++state_.depth > maxNestingDepth) {
+      const std::size_t offset = offsetOf(state, state.cursor);
       throw ReaderError("Nesting too deep: more than " + std::to_string(maxNestingDepth) +
-                            " levels at position " + positionText(state.cursor),
-                        state.cursor);
+                            " levels at position " + std::to_string(offset),
+                        offset);
     }
   }
   ~NestingLevel() { --state_.depth; }
@@ -233,19 +258,19 @@ struct NestingLevel {
 };
 
 CljVal readQuoted(State& state) {
-  const std::size_t quote = state.cursor;
+  const char* const quote = state.cursor;
   ++state.cursor;
   skipWhitespaceAndComments(state);
-  if (atEndOfText(state)) throw ReaderError("Unexpected end of input", quote);
-  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), static_cast<std::uint32_t>(quote)),
+  if (state.cursor == state.end) throw ReaderError("Unexpected end of input", offsetOf(state, quote));
+  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), valueOffset(state, quote)),
                               readForm(state)};
-  return atOffset(cljList(*state.arena, elements), static_cast<std::uint32_t>(quote));
+  return atOffset(cljList(*state.arena, elements), valueOffset(state, quote));
 }
 
 CljVal readForm(State& state) {
   skipWhitespaceAndComments(state);
-  if (atEndOfText(state)) throw ReaderError("Unexpected end of input", state.cursor);
-  switch (current(state)) {
+  if (state.cursor == state.end) throw ReaderError("Unexpected end of input", offsetOf(state, state.cursor));
+  switch (*state.cursor) {
     case '(': {
       NestingLevel level(state);
       return readList(state);
@@ -270,13 +295,15 @@ bool isSymChar(unsigned char byte) { return byteClasses[byte] == symbolByte; }
 FormReader::FormReader(std::string_view text, CljArena& arena) {
   // Offsets are kept in 32 bits.
   if (text.size() >= noOffset) throw ReaderError("Source text larger than 4 GiB is not supported", 0);
-  state_.text = text;
+  state_.begin = text.data();
+  state_.end = text.data() + text.size();
+  state_.cursor = state_.begin;
   state_.arena = &arena;
 }
 
 bool FormReader::atEnd() {
   skipWhitespaceAndComments(state_);
-  return atEndOfText(state_);
+  return state_.cursor == state_.end;
 }
 
 CljVal FormReader::next() { return readForm(state_); }

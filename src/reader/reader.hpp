@@ -49,12 +49,12 @@ class FormReader {
 
   // State shared by the reading operations of one text.
   struct State {
-    std::string_view text;
-    std::size_t cursor = 0;
+    const char* begin = nullptr;   // the text
+    const char* end = nullptr;
+    const char* cursor = nullptr;  // the next unread byte
     CljArena* arena = nullptr;
     int depth = 0;
     std::vector<CljVal> pending;  // elements of the lists still open, innermost last
-    std::string decoded;          // scratch for strings with escapes
   };
 
  private:
