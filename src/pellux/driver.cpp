@@ -212,7 +212,10 @@ std::string formatErrorReport(const PelluxError& error, const LoadedSource& sour
   const Style style{colour};
   std::string out;
   const auto* ioError = dynamic_cast<const IOError*>(&error);
-  if (ioError && ioError->sysErrno() != 0) {
+  // A message of the "errno: " form already carries the system's reason.
+  const bool reasonToAdd = ioError && ioError->sysErrno() != 0 &&
+                           std::string_view(error.what()).find(std::strerror(ioError->sysErrno())) == std::string_view::npos;
+  if (reasonToAdd) {
     out += style.on("\x1b[1m");
     out += "pellux: ";
     out += style.off();

@@ -58,6 +58,11 @@ expect "directory" "Error: unhandled exception: cannot open: adir [IOError]" "$(
 run read ""
 expect "empty path" "Error: unhandled exception: cannot open:  [IOError]" "$(last_line "$err")"
 
+# Opening works but reading fails.
+run read /proc/self/mem
+expect "read error after opening" 'Error: unhandled exception: errno: 5 `Input/output error` [IOError]
+' "$err"
+
 printf '9223372036854775808' > big.clj
 run read big.clj
 expect "integer range" "Error: unhandled exception: Parsed integer outside of valid range [ValueError]" "$(last_line "$err")"
