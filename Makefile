@@ -36,3 +36,16 @@ clean:
 # Release build, benchmark inputs and the side-by-side timing table.
 bench: deps
 	@bash bench/run
+
+# Fuzzing with libFuzzer (clang; `scripts/install-deps fuzz` installs it).
+# fuzz-regress runs every seed and regression input once; fuzz-smoke then
+# fuzzes each target for FUZZ_TIME seconds (default 60), as CI does;
+# fuzz-long fuzzes each for FUZZ_TIME seconds (default 1800), one after the
+# other, into the kept corpus fuzz/corpus-work/ (start it with nohup ... &).
+.PHONY: fuzz-regress fuzz-smoke fuzz-long
+fuzz-regress:
+	@JOBS=$(JOBS) bash fuzz/run regress
+fuzz-smoke:
+	@JOBS=$(JOBS) bash fuzz/run smoke
+fuzz-long:
+	@JOBS=$(JOBS) bash fuzz/run long
