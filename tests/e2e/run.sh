@@ -87,6 +87,16 @@ expect "symlinked module" "Error: unhandled exception: cannot open: $WORK/tmp/t_
 [ -e target.txt ] && fail "the link's target was written"
 rm tmp/t_generated.nim
 
+# Nor into a file that someone else prepared at the module's path.
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+  printf 'planted\n' > tmp/t_generated.nim
+  chown nobody tmp/t_generated.nim
+  run run t.clj
+  expect "foreign module file" "Error: unhandled exception: cannot open: $WORK/tmp/t_generated.nim [IOError]" "$(last_line "$err")"
+  expect "foreign module file unchanged" "planted" "$(cat tmp/t_generated.nim)"
+  rm tmp/t_generated.nim
+fi
+
 # The executable loses group and other write permission before it starts.
 run run t.clj
 perms=$(stat -c %a tmp/t_generated)
