@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -34,7 +34,8 @@ void loadSource(const std::string& path, LoadedSource& source) {
   source.loaded = true;
 }
 
-// The module text for a source, or a stop when it holds no forms.
+// Emits the module for a source into `emitter`, or stops when the source
+// holds no forms.
 //
 // Each top-level form is emitted as soon as it is read and its tree dropped,
 // so memory holds one form at a time. Parsing still decides first: after an
