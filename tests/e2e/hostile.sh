@@ -41,21 +41,23 @@ run_denied() {
   IFS= read -r -d '' err <"$WORK/.err"
 }
 
-printf '(println "hostile")\n' > t.clj
+# Its own module name, so that nim's cache is not shared with other tests
+# running at the same time.
+printf '(println "hostile")\n' > hostile.clj
 
 # ---- TMPDIR ------------------------------------------------------------------
 
 : > afile
-TMPDIR=$WORK/afile run run t.clj
-expect "tmpdir is a file" "Error: unhandled exception: cannot open: $WORK/afile/t_generated.nim [IOError]" "$(last_line "$err")"
+TMPDIR=$WORK/afile run run hostile.clj
+expect "tmpdir is a file" "Error: unhandled exception: cannot open: $WORK/afile/hostile_generated.nim [IOError]" "$(last_line "$err")"
 expect "tmpdir is a file: nothing printed" "" "$out"
 expect_status "tmpdir is a file" 1 "$status"
 
 if [ "${deny_as[*]}" != skip ]; then
   mkdir locked
   chmod 555 locked
-  TMPDIR=$WORK/locked run_denied run t.clj
-  expect "tmpdir not writable" "Error: unhandled exception: cannot open: $WORK/locked/t_generated.nim [IOError]" "$(last_line "$err")"
+  TMPDIR=$WORK/locked run_denied run hostile.clj
+  expect "tmpdir not writable" "Error: unhandled exception: cannot open: $WORK/locked/hostile_generated.nim [IOError]" "$(last_line "$err")"
   expect "tmpdir not writable: nothing printed" "" "$out"
   expect_status "tmpdir not writable" 1 "$status"
   [ -z "$(ls -A locked)" ] || fail "tmpdir not writable: something was created"
@@ -63,8 +65,8 @@ fi
 
 # Spaces, doubled and trailing, and a "/." that normalises away.
 mkdir "my  tmp dir "
-TMPDIR="$WORK/my  tmp dir /." run run t.clj
-expect "tmpdir with spaces: Generated line" "Generated: $WORK/my  tmp dir /t_generated.nim" "$(printf '%s' "$out" | head -n 1)"
+TMPDIR="$WORK/my  tmp dir /." run run hostile.clj
+expect "tmpdir with spaces: Generated line" "Generated: $WORK/my  tmp dir /hostile_generated.nim" "$(printf '%s' "$out" | head -n 1)"
 expect "tmpdir with spaces: program output" "hostile" "$(last_line "$out")"
 expect_status "tmpdir with spaces" 0 "$status"
 
@@ -126,16 +128,16 @@ fi
 # ---- Standard output closed or full ----------------------------------------------
 
 # The reference module, written with a normal standard output.
-run compile t.clj ref.nim
+run compile hostile.clj ref.nim
 expect_status "compile reference" 0 "$status"
 # With standard output closed, the output file may be given descriptor 1:
 # the "Generated: " line must still not land in it.
 for target in closed full; do
   rm -f "$target.nim"
   if [ "$target" = closed ]; then
-    "$PELLUX" compile t.clj "$target.nim" >&- 2> compile.err
+    "$PELLUX" compile hostile.clj "$target.nim" >&- 2> compile.err
   else
-    "$PELLUX" compile t.clj "$target.nim" > /dev/full 2> compile.err
+    "$PELLUX" compile hostile.clj "$target.nim" > /dev/full 2> compile.err
   fi
   expect_status "compile, stdout $target" 0 "$?"
   expect "compile, stdout $target: stderr" "" "$(cat compile.err)"
@@ -147,7 +149,7 @@ done
 printf '(ok) )\n' > bad.clj
 printf '; nothing\n' > nothing.clj
 for target in closed full; do
-  for args in "bogus t.clj" "compile bad.clj" "compile nothing.clj" "run adir"; do
+  for args in "bogus hostile.clj" "compile bad.clj" "compile nothing.clj" "run adir"; do
     # shellcheck disable=SC2086
     if [ "$target" = closed ]; then
       "$PELLUX" $args > stderr.out 2>&-
