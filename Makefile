@@ -37,6 +37,12 @@ clean:
 bench: deps
 	@bash bench/run
 
+# The Debian package, built from the build directory into out/.
+.PHONY: package
+package: build
+	@bash scripts/install-deps package
+	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B out
+
 # Fuzzing with libFuzzer (clang; `scripts/install-deps fuzz` installs it).
 # fuzz-regress runs every seed and regression input once; fuzz-smoke then
 # fuzzes each target for FUZZ_TIME seconds (default 60), as CI does;
