@@ -8,13 +8,6 @@ namespace pellux {
 
 namespace {
 
-constexpr std::size_t arenaAlignment = alignof(CljVal);
-constexpr std::size_t arenaBlockSize = 256 * 1024;
-
-std::size_t roundUp(std::size_t bytes) {
-  return (bytes + arenaAlignment - 1) & ~(arenaAlignment - 1);
-}
-
 // A value pointing at `count` elements of `width` bytes at `data`, copied
 // into the arena (with a size header only when the count does not fit the
 // value).
@@ -57,9 +50,8 @@ void appendJoined(std::string& out, std::span<const CljVal> items) {
 
 }  // namespace
 
-void* CljArena::allocate(std::size_t bytes) {
-  bytes = roundUp(bytes);
-  if (bytes > arenaBlockSize / 4) {
+void* CljArena::allocateSlowly(std::size_t bytes) {
+  if (bytes > blockSize / 4) {
     // Large requests get a block of their own, so the current block's free
     // space is not wasted; the current block stays last and stays in use.
     std::unique_ptr<std::byte[]> block(new std::byte[bytes]);
@@ -67,14 +59,10 @@ void* CljArena::allocate(std::size_t bytes) {
     blocks_.insert(capacity_ == 0 ? blocks_.end() : blocks_.end() - 1, std::move(block));
     return result;
   }
-  if (bytes > capacity_ - used_) {
-    blocks_.emplace_back(new std::byte[arenaBlockSize]);
-    used_ = 0;
-    capacity_ = arenaBlockSize;
-  }
-  void* result = blocks_.back().get() + used_;
-  used_ += bytes;
-  return result;
+  blocks_.emplace_back(new std::byte[blockSize]);
+  used_ = bytes;
+  capacity_ = blockSize;
+  return blocks_.back().get();
 }
 
 void CljArena::clear() {
@@ -85,29 +73,6 @@ void CljArena::clear() {
   blocks_.clear();
   if (keep) blocks_.push_back(std::move(keep));
   used_ = 0;
-}
-
-CljVal cljNil() { return CljVal{}; }
-
-CljVal cljBool(bool value) {
-  CljVal result;
-  result.kind = ckBool;
-  result.boolPayload = value;
-  return result;
-}
-
-CljVal cljInt(std::int64_t value) {
-  CljVal result;
-  result.kind = ckInt;
-  result.intPayload = value;
-  return result;
-}
-
-CljVal cljFloat(double value) {
-  CljVal result;
-  result.kind = ckFloat;
-  result.floatPayload = value;
-  return result;
 }
 
 CljVal cljString(CljArena& arena, std::string_view text) { return textValue(ckString, arena, text); }
@@ -122,23 +87,9 @@ CljVal cljVector(CljArena& arena, std::span<const CljVal> items) {
   return sequenceValue(ckVector, arena, items);
 }
 
-namespace {
-
-// Texts too long to keep their size in the value are copied after all.
-CljVal viewValue(CljKind kind, CljArena& arena, std::string_view text) {
-  if (text.size() >= largeSize) return textValue(kind, arena, text);
-  CljVal value;
-  value.kind = kind;
-  value.size = static_cast<std::uint32_t>(text.size());
-  value.dataPayload = text.data();
-  return value;
+CljVal copyLargeText(CljKind kind, CljArena& arena, std::string_view text) {
+  return textValue(kind, arena, text);
 }
-
-}  // namespace
-
-CljVal viewString(CljArena& arena, std::string_view text) { return viewValue(ckString, arena, text); }
-CljVal viewKeyword(CljArena& arena, std::string_view name) { return viewValue(ckKeyword, arena, name); }
-CljVal viewSymbol(CljArena& arena, std::string_view name) { return viewValue(ckSymbol, arena, name); }
 
 CljVal buildMap(CljArena& arena, std::span<const CljPair> pairs) {
   return sequenceValue(ckMap, arena, pairs);

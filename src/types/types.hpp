@@ -106,11 +106,22 @@ class CljArena {
   CljArena& operator=(CljArena&&) noexcept = default;
 
   // Uninitialised storage for `bytes` bytes, aligned for a CljVal.
-  void* allocate(std::size_t bytes);
+  void* allocate(std::size_t bytes) {
+    bytes = (bytes + alignof(CljVal) - 1) & ~(alignof(CljVal) - 1);
+    if (bytes <= capacity_ - used_ && bytes <= blockSize / 4) {
+      void* result = blocks_.back().get() + used_;
+      used_ += bytes;
+      return result;
+    }
+    return allocateSlowly(bytes);
+  }
   // Frees everything but keeps the first block for reuse.
   void clear();
 
  private:
+  static constexpr std::size_t blockSize = 256 * 1024;
+  void* allocateSlowly(std::size_t bytes);
+
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::size_t used_ = 0;
   std::size_t capacity_ = 0;
@@ -118,10 +129,29 @@ class CljArena {
 
 // Constructors. Texts and sequences are copied into the arena; the elements of
 // a sequence are shared (they are 16-byte handles).
-CljVal cljNil();
-CljVal cljBool(bool value);
-CljVal cljInt(std::int64_t value);
-CljVal cljFloat(double value);
+inline CljVal cljNil() { return CljVal{}; }
+
+inline CljVal cljBool(bool value) {
+  CljVal result;
+  result.kind = ckBool;
+  result.boolPayload = value;
+  return result;
+}
+
+inline CljVal cljInt(std::int64_t value) {
+  CljVal result;
+  result.kind = ckInt;
+  result.intPayload = value;
+  return result;
+}
+
+inline CljVal cljFloat(double value) {
+  CljVal result;
+  result.kind = ckFloat;
+  result.floatPayload = value;
+  return result;
+}
+
 CljVal cljString(CljArena& arena, std::string_view text);
 CljVal cljKeyword(CljArena& arena, std::string_view name);
 CljVal cljSymbol(CljArena& arena, std::string_view name);
@@ -131,9 +161,20 @@ CljVal cljVector(CljArena& arena, std::span<const CljVal> items);
 // Values whose text is `text` itself, not a copy, so `text` must outlive
 // them: the reader uses them for names and strings that it takes from the
 // source unchanged. (A text of 16 MiB or more is copied into the arena.)
-CljVal viewString(CljArena& arena, std::string_view text);
-CljVal viewKeyword(CljArena& arena, std::string_view name);
-CljVal viewSymbol(CljArena& arena, std::string_view name);
+CljVal copyLargeText(CljKind kind, CljArena& arena, std::string_view text);
+
+inline CljVal viewText(CljKind kind, CljArena& arena, std::string_view text) {
+  if (text.size() >= largeSize) return copyLargeText(kind, arena, text);
+  CljVal value;
+  value.kind = kind;
+  value.size = static_cast<std::uint32_t>(text.size());
+  value.dataPayload = text.data();
+  return value;
+}
+
+inline CljVal viewString(CljArena& arena, std::string_view text) { return viewText(ckString, arena, text); }
+inline CljVal viewKeyword(CljArena& arena, std::string_view name) { return viewText(ckKeyword, arena, name); }
+inline CljVal viewSymbol(CljArena& arena, std::string_view name) { return viewText(ckSymbol, arena, name); }
 
 // The reader never makes a map; this exists so that the printer's and the
 // emitter's handling of maps can be exercised.
