@@ -19,8 +19,10 @@ build: deps
 run: build
 	@./$(BUILD_DIR)/pellux run examples/hello.clj
 
-# Builds pellux and passes every unit and end-to-end test.
+# Builds pellux and passes every unit and end-to-end test (the documentation
+# and package tests need groff, man and dpkg-deb too).
 test: build
+	@bash scripts/install-deps docs package
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.

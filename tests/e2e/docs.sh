@@ -25,7 +25,8 @@ MANPAGE=$SOURCE_DIR/doc/pellux.1
 [ -f "$MANPAGE" ] || { echo "no doc/pellux.1" >&2; exit 1; }
 command -v nim >/dev/null || { echo "nim is not installed" >&2; exit 1; }
 if ! command -v groff >/dev/null || ! command -v man >/dev/null; then
-  bash "$SOURCE_DIR/scripts/install-deps" docs >&2 || { echo "groff and man are needed" >&2; exit 1; }
+  echo "groff and man are needed: bash scripts/install-deps docs" >&2
+  exit 1
 fi
 
 mkdir -p clone/build tmp bin checks

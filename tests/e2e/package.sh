@@ -8,7 +8,8 @@ source "$(dirname "$0")/lib.bash"
 BUILD=$(dirname "$PELLUX")
 [ -f "$BUILD/CMakeCache.txt" ] || { echo "$BUILD is not a build directory" >&2; exit 1; }
 if ! command -v dpkg-deb >/dev/null; then
-  bash "$SOURCE_DIR/scripts/install-deps" package >&2 || { echo "dpkg-deb is needed" >&2; exit 1; }
+  echo "dpkg-deb is needed: bash scripts/install-deps package" >&2
+  exit 1
 fi
 
 usage='Pellux Compiler
