@@ -8,6 +8,7 @@
 
 #include "emitter/emitter.hpp"
 #include "reader/reader.hpp"
+#include "printers.hpp"
 
 namespace pellux {
 namespace {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "reader/reader.hpp"
+#include "printers.hpp"
 
 namespace pellux {
 namespace {

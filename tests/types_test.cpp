@@ -8,6 +8,7 @@
 #include <random>
 
 #include "types/types.hpp"
+#include "printers.hpp"
 
 namespace pellux {
 namespace {
