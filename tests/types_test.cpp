@@ -149,6 +149,7 @@ TEST(Printer, KindNames) {
 
 TEST(Arena, ValuesStayValidAcrossManyAndLargeAllocations) {
   CljArena arena;
+  EXPECT_NE(arena.allocate(0), nullptr);  // even before the first block
   std::vector<CljVal> values;
   for (int i = 0; i < 100000; ++i) values.push_back(cljSymbol(arena, "symbol-" + std::to_string(i)));
   const std::string big(1 << 20, 'x');
@@ -161,6 +162,9 @@ TEST(Arena, ValuesStayValidAcrossManyAndLargeAllocations) {
   EXPECT_EQ(afterLarge.symName(), "after");
   ASSERT_EQ(wide.items().size(), 100000u);
   EXPECT_EQ(wide.items()[12345].symName(), "symbol-12345");
+  arena.clear();
+  const CljVal again = cljString(arena, "after clearing");
+  EXPECT_EQ(again.strVal(), "after clearing");
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ class CljArena {
   // Uninitialised storage for `bytes` bytes, aligned for a CljVal.
   void* allocate(std::size_t bytes) {
     bytes = (bytes + alignof(CljVal) - 1) & ~(alignof(CljVal) - 1);
-    if (bytes <= capacity_ - used_ && bytes <= blockSize / 4) {
+    if (bytes != 0 && bytes <= capacity_ - used_ && bytes <= blockSize / 4) {
       void* result = blocks_.back().get() + used_;
       used_ += bytes;
       return result;
