@@ -82,8 +82,10 @@ bool writeLine(int fd, std::string_view text) {
   return writeAll(fd, pieces);
 }
 
-void writeText(int fd, std::span<const std::string_view> pieces) {
-  if (!writeAll(fd, pieces)) throw IOError("cannot write string to file", errno);
+// Every byte, then the close, which on some file systems is where a write
+// fails.
+void writeAndClose(FileDescriptor& file, std::span<const std::string_view> pieces) {
+  if (!writeAll(file.get(), pieces) || !file.close()) throw IOError("cannot write string to file", errno);
 }
 
 }  // namespace
@@ -121,8 +123,7 @@ void writeOwnFile(const std::string& path, std::string_view text) { writeOwnFile
 void writeFile(const std::string& path, std::span<const std::string_view> text) {
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) throwCannotOpen(path, errno);
-  writeText(file.get(), text);
-  if (!file.close()) throw IOError("cannot write string to file", errno);
+  writeAndClose(file, text);
 }
 
 void writeOwnFile(const std::string& path, std::span<const std::string_view> text) {
@@ -135,8 +136,7 @@ void writeOwnFile(const std::string& path, std::span<const std::string_view> tex
   if (::fstat(file.get(), &info) != 0) throwCannotOpen(path, errno);
   if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) throwCannotOpen(path, EPERM);
   if (::ftruncate(file.get(), 0) != 0) throwCannotOpen(path, errno);
-  writeText(file.get(), text);
-  if (!file.close()) throw IOError("cannot write string to file", errno);
+  writeAndClose(file, text);
 }
 
 void printLine(std::string_view text) {

@@ -27,7 +27,7 @@ constexpr std::array<std::uint8_t, 256> makeByteClasses() {
 constexpr std::array<std::uint8_t, 256> byteClasses = makeByteClasses();
 
 bool isWhitespace(char byte) { return byteClasses[static_cast<unsigned char>(byte)] == whitespaceByte; }
-bool isSymbolByte(char byte) { return byteClasses[static_cast<unsigned char>(byte)] == symbolByte; }
+bool isSymbolByte(char byte) { return isSymChar(static_cast<unsigned char>(byte)); }
 bool isDigit(char byte) { return static_cast<unsigned char>(byte - '0') <= 9; }
 
 std::size_t offsetOf(const State& state, const char* at) { return static_cast<std::size_t>(at - state.begin); }
