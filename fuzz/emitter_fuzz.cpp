@@ -9,9 +9,8 @@
 //    it already starts with one of those or with "block:"; this is rebuilt
 //    here from emitExpr alone and must match byte for byte;
 //  - every text emitExpr returns at indent 2 starts with that indent;
-//  - the form-by-form path the compile command takes (FormReader and
-//    ModuleEmitter, the arena cleared after each form) gives the same module,
-//    or the same error;
+//  - the pipeline the compile command takes (translate, one form in memory
+//    at a time) gives the same module, or the same error;
 //  - emitting twice gives the same result.
 #include <cstdint>
 #include <optional>
@@ -19,7 +18,9 @@
 #include <string_view>
 
 #include "check.hpp"
-#include "emitter/emitter.hpp"
+#include "emitter/forms.hpp"
+#include "emitter/module.hpp"
+#include "pellux/translate.hpp"
 #include "reader/reader.hpp"
 
 using namespace pellux;
@@ -65,19 +66,23 @@ Outcome emitAll(std::span<const CljVal> forms) {
 Outcome emitStreaming(std::string_view text) {
   Outcome outcome;
   try {
-    CljArena arena;
-    FormReader reader(text, arena);
     ModuleEmitter module;
-    while (!reader.atEnd()) {
-      const CljVal form = reader.next();
-      module.addForm(form, reader.atEnd());
-      arena.clear();
-    }
+    translate("input.clj", text, module);
     outcome.text = module.finish();
   } catch (const EmitterError& error) {
     outcome = {true, error.what(), error.offset()};
+  } catch (const CommandStop&) {
+    // A text without forms: the module of no forms is the header alone.
+    outcome.text = emitProgram({});
   }
   return outcome;
+}
+
+std::string exprText(const CljVal& value, int indent) {
+  std::string text;
+  Output out(text);
+  emitExpr(out, value, indent);
+  return text;
 }
 
 bool isDefinition(const CljVal& form) {
@@ -99,11 +104,11 @@ std::string assemble(std::span<const CljVal> forms) {
   std::string mainBody;
   for (std::size_t i = 0; i < forms.size(); ++i) {
     if (isDefinition(forms[i])) {
-      definitions += emitExpr(forms[i], 0);
+      definitions += exprText(forms[i], 0);
       definitions += '\n';
       continue;
     }
-    const std::string raw = emitExpr(forms[i], 2);
+    const std::string raw = exprText(forms[i], 2);
     FUZZ_REQUIRE(raw.starts_with("    "), raw);
     const std::string_view code = strip(raw);
     mainBody += "  ";

@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "check.hpp"
-#include "emitter/emitter.hpp"
-#include "pellux/pellux.hpp"
-#include "reader/reader.hpp"
+#include "emitter/module.hpp"
+#include "pellux/report.hpp"
+#include "pellux/translate.hpp"
 
 using namespace pellux;
 
@@ -82,17 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   source.path = "input.clj";
   source.text.assign(reinterpret_cast<const char*>(data), size);
   source.loaded = true;
-  ReadResult result;
   try {
-    result = readAll(source.text);
+    ModuleEmitter module;
+    translate(source.path, source.text, module);
   } catch (const PelluxError& error) {
     checkReport(error, source);
-    return 0;
-  }
-  try {
-    (void)emitProgram(result.forms);
-  } catch (const EmitterError& error) {
-    checkReport(error, source);
+  } catch (const CommandStop&) {
+    // A text without forms has no error to report.
   }
   return 0;
 }

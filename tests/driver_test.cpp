@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "emitter/emitter.hpp"
-#include "pellux/pellux.hpp"
-#include "reader/reader.hpp"
+#include "emitter/module.hpp"
+#include "pellux/report.hpp"
+#include "pellux/translate.hpp"
 
 namespace pellux {
 namespace {
@@ -46,8 +46,8 @@ LoadedSource sourceOf(std::string text) { return LoadedSource{"f.clj", std::move
 std::string reportFor(const std::string& text) {
   const LoadedSource source = sourceOf(text);
   try {
-    const ReadResult result = readAll(source.text);
-    emitProgram(result.forms);
+    ModuleEmitter module;
+    translate(source.path, source.text, module);
   } catch (const PelluxError& error) {
     return formatErrorReport(error, source, false);
   }

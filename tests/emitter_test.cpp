@@ -6,12 +6,36 @@
 #include <string>
 #include <vector>
 
-#include "emitter/emitter.hpp"
+#include "emitter/forms.hpp"
+#include "emitter/literals.hpp"
+#include "emitter/module.hpp"
 #include "reader/reader.hpp"
 #include "printers.hpp"
 
 namespace pellux {
 namespace {
+
+// The texts of the emission rules, each written into a buffer of its own.
+std::string exprText(const CljVal& value, int indent) {
+  std::string text;
+  Output out(text);
+  emitExpr(out, value, indent);
+  return text;
+}
+
+std::string specialFormText(std::span<const CljVal> items, int indent) {
+  std::string text;
+  Output out(text);
+  emitSpecialForm(out, items, indent, noOffset);
+  return text;
+}
+
+std::string blockText(std::span<const CljVal> body, int indent) {
+  std::string text;
+  Output out(text);
+  emitBlock(out, body, indent);
+  return text;
+}
 
 // The one form of a source text.
 struct OneForm {
@@ -27,7 +51,7 @@ OneForm readOne(std::string_view source) {
 
 std::string emitSource(std::string_view source, int indent) {
   const OneForm one = readOne(source);
-  return emitExpr(one.form(), indent);
+  return exprText(one.form(), indent);
 }
 
 std::string programOf(std::string_view source) {
@@ -122,9 +146,8 @@ TEST(MangleName, Table) {
       {"_Q?", "_Q_Q"},
   };
   for (const auto& [name, mangled] : cases) {
-    EXPECT_EQ(mangleName(name), mangled) << name;
     std::string out = "x=";
-    appendMangled(out, name);
+    mangleName(out, name);
     EXPECT_EQ(out, "x=" + std::string(mangled)) << name;
   }
 }
@@ -195,7 +218,7 @@ TEST_F(Built, EmitExprOfBuiltValues) {
       {list({sym("quote"), sym("a b")}), 0, "cljSymbol(\"a b\")"},
   };
   for (const auto& row : cases) {
-    EXPECT_EQ(emitExpr(row.value, row.indent), row.text) << printValue(row.value);
+    EXPECT_EQ(exprText(row.value, row.indent), row.text) << printValue(row.value);
   }
 }
 
@@ -334,7 +357,7 @@ TEST_F(Built, StrippedTextsDecideTheirPrefix) {
       {list({sym("let"), vec({sym("x"), sym("\n")}), sym("x")}), "block:\n  let\n    x = \n  x"},
   };
   for (const auto& row : cases) {
-    EXPECT_EQ(emitExpr(row.value, 0), row.text) << printValue(row.value);
+    EXPECT_EQ(exprText(row.value, 0), row.text) << printValue(row.value);
   }
 
   const std::pair<std::vector<CljVal>, std::string> programs[] = {
@@ -462,7 +485,7 @@ TEST(EmitterErrors, Messages) {
   };
   for (const auto& [source, message] : cases) {
     const OneForm one = readOne(source);
-    EXPECT_EQ(emitterMessage([&] { emitExpr(one.form(), 0); }), message) << source;
+    EXPECT_EQ(emitterMessage([&] { exprText(one.form(), 0); }), message) << source;
     EXPECT_EQ(emitterMessage([&] { emitProgram(one.read.forms); }), message) << source;
   }
 }
@@ -489,7 +512,7 @@ TEST(EmitterErrors, Positions) {
   for (const auto& [source, position] : cases) {
     const OneForm one = readOne(source);
     try {
-      emitExpr(one.form(), 0);
+      exprText(one.form(), 0);
       ADD_FAILURE() << "no error for " << source;
     } catch (const EmitterError& error) {
       EXPECT_EQ(error.offset(), position) << source;
@@ -513,7 +536,7 @@ TEST_F(Built, MapsEndEmissionWhereverTheyStand) {
   };
   for (const CljVal& form : forms) {
     try {
-      emitExpr(form, 1);
+      exprText(form, 1);
       ADD_FAILURE() << "no error for " << printValue(form);
     } catch (const EmitterError& error) {
       EXPECT_STREQ(error.what(), "Maps not yet supported in emitter") << printValue(form);
@@ -523,37 +546,25 @@ TEST_F(Built, MapsEndEmissionWhereverTheyStand) {
     EXPECT_EQ(emitterMessage([&] { emitProgram(program); }), "Maps not yet supported in emitter");
   }
   // The head is checked before anything else, so a map there is only a head.
-  EXPECT_EQ(emitterMessage([&] { emitExpr(list({bad, cljInt(1)}), 0); }), "List head must be a symbol, got ckMap");
+  EXPECT_EQ(emitterMessage([&] { exprText(list({bad, cljInt(1)}), 0); }), "List head must be a symbol, got ckMap");
   // A value that was not read from a source has no position.
   try {
-    emitExpr(list({sym("def")}), 0);
+    exprText(list({sym("def")}), 0);
     ADD_FAILURE();
   } catch (const EmitterError& error) {
     EXPECT_FALSE(error.hasOffset());
   }
 }
 
-TEST_F(Built, ModuleEmitterKeepsOnlyWholeEntries) {
-  ModuleEmitter module;
-  module.addForm(list({sym("def"), sym("a"), cljInt(1)}), false);
-  module.addForm(cljInt(2), false);
-  const CljVal badDefinition = list({sym("def"), sym("b"), vec({cljInt(3), oneEntryMap()})});
-  const CljVal badEntry = list({sym("let"), vec({sym("c"), cljInt(4)}), oneEntryMap()});
-  EXPECT_THROW(module.addForm(badDefinition, false), EmitterError);
-  EXPECT_THROW(module.addForm(badEntry, false), EmitterError);
-  module.addForm(sym("a"), true);
-  EXPECT_EQ(module.finish(), moduleOf({"let a = 1", "", "when isMainModule:", "  discard 2", "  echo a"}));
-}
-
 TEST(PublicEntries, SpecialFormAndBlock) {
   const OneForm call = readOne("(f 1 (+ 2 3))");
-  EXPECT_EQ(emitSpecialForm(call.form().items(), 1), "  f(  1,     2 +   3)");
+  EXPECT_EQ(specialFormText(call.form().items(), 1), "  f(  1,     2 +   3)");
   const OneForm body = readOne("[(println 1) (+ 1 2) x]");
-  EXPECT_EQ(emitBlock(body.form().items(), 1), "  echo   1\n    1 +   2\n  x");
-  EXPECT_EQ(emitBlock(body.form().items().first(1), 0), "echo 1");
+  EXPECT_EQ(blockText(body.form().items(), 1), "  echo   1\n    1 +   2\n  x");
+  EXPECT_EQ(blockText(body.form().items().first(1), 0), "echo 1");
   const OneForm bad = readOne("(1 2)");
   try {
-    emitSpecialForm(bad.form().items(), 0);
+    specialFormText(bad.form().items(), 0);
     ADD_FAILURE();
   } catch (const EmitterError& error) {
     EXPECT_STREQ(error.what(), "List head must be a symbol, got ckInt");

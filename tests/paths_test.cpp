@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "pellux/pellux.hpp"
+#include "pellux/paths.hpp"
 
 namespace {
 

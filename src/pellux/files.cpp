@@ -10,7 +10,7 @@
 #include <cstring>
 #include <span>
 
-#include "pellux/pellux.hpp"
+#include "pellux/files.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -115,10 +115,6 @@ std::string readFile(const std::string& path) {
   text.resize(size);
   return text;
 }
-
-void writeFile(const std::string& path, std::string_view text) { writeFile(path, std::span(&text, 1)); }
-
-void writeOwnFile(const std::string& path, std::string_view text) { writeOwnFile(path, std::span(&text, 1)); }
 
 void writeFile(const std::string& path, std::span<const std::string_view> text) {
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));

@@ -1,3 +1,3 @@
-#include "pellux/pellux.hpp"
+#include "pellux/cli.hpp"
 
 int main(int argc, char** argv) { return pellux::runMain(argc, argv); }

@@ -9,7 +9,7 @@
 
 #include <sys/wait.h>
 
-#include "pellux/pellux.hpp"
+#include "pellux/paths.hpp"
 
 namespace pellux {
 

@@ -30,10 +30,8 @@ bool isWhitespace(char byte) { return byteClasses[static_cast<unsigned char>(byt
 bool isSymbolByte(char byte) { return isSymChar(static_cast<unsigned char>(byte)); }
 bool isDigit(char byte) { return static_cast<unsigned char>(byte - '0') <= 9; }
 
-std::size_t offsetOf(const State& state, const char* at) { return static_cast<std::size_t>(at - state.begin); }
-std::uint32_t valueOffset(const State& state, const char* at) {
-  return static_cast<std::uint32_t>(at - state.begin);
-}
+// Texts are shorter than 4 GiB, so every offset fits a value's field.
+std::uint32_t offsetOf(const State& state, const char* at) { return static_cast<std::uint32_t>(at - state.begin); }
 
 CljVal readForm(State& state);
 
@@ -75,7 +73,7 @@ CljVal readSequence(State& state, char closer, CljKind kind, const char* untermi
   std::span<const CljVal> items(state.pending.data() + firstPending, state.pending.size() - firstPending);
   CljVal result = kind == ckList ? cljList(*state.arena, items) : cljVector(*state.arena, items);
   state.pending.resize(firstPending);
-  return atOffset(result, valueOffset(state, opener));
+  return atOffset(result, offsetOf(state, opener));
 }
 
 CljVal readList(State& state) { return readSequence(state, ')', ckList, "Unterminated list"); }
@@ -117,7 +115,7 @@ CljVal readStringTok(State& state) {
   if (at == end) throw ReaderError("Unterminated string", offsetOf(state, opener));
   state.cursor = at + 1;
   const std::string_view raw(contents, static_cast<std::size_t>(at - contents));
-  if (!hasEscapes) return atOffset(viewString(*state.arena, raw), valueOffset(state, opener));
+  if (!hasEscapes) return atOffset(viewString(*state.arena, raw), offsetOf(state, opener));
 
   char* decoded = static_cast<char*>(state.arena->allocate(raw.size()));
   std::size_t length = 0;
@@ -129,7 +127,7 @@ CljVal readStringTok(State& state) {
       decoded[length++] = byte;
     }
   }
-  return atOffset(viewString(*state.arena, std::string_view(decoded, length)), valueOffset(state, opener));
+  return atOffset(viewString(*state.arena, std::string_view(decoded, length)), offsetOf(state, opener));
 }
 
 const char* skipDigits(const char* at, const char* end) {
@@ -177,7 +175,7 @@ bool isNumericToken(std::string_view token, bool& hasPoint) {
   return true;
 }
 
-CljVal integerValue(std::string_view token, std::size_t offset) {
+CljVal integerValue(std::string_view token, std::uint32_t offset) {
   const bool negative = token[0] == '-';
   if (token[0] == '-' || token[0] == '+') token.remove_prefix(1);
   // Accumulate the magnitude unsigned: the most negative value has no
@@ -213,9 +211,8 @@ CljVal floatValue(std::string_view token) {
 CljVal readAtom(State& state) {
   const char* const start = state.cursor;
   const std::string_view token = readNumberOrSym(state);
-  const std::size_t offset = offsetOf(state, start);
+  const std::uint32_t offset = offsetOf(state, start);
   if (token.empty()) throw ReaderError("Empty token at position " + std::to_string(offset), offset);
-  const auto at = valueOffset(state, start);
   // A token that starts with a digit, or a sign and a digit, came from a
   // number scan and is numeric; a symbol run is numeric only in forms such as
   // ".5" and "-.".
@@ -226,16 +223,16 @@ CljVal readAtom(State& state) {
   if (couldBeNumber) {
     bool hasPoint = false;
     if (isNumericToken(token, hasPoint)) {
-      return atOffset(hasPoint ? floatValue(token) : integerValue(token, offset), at);
+      return atOffset(hasPoint ? floatValue(token) : integerValue(token, offset), offset);
     }
   }
-  if (first == ':') return atOffset(viewKeyword(*state.arena, token.substr(1)), at);
+  if (first == ':') return atOffset(viewKeyword(*state.arena, token.substr(1)), offset);
   if (token.size() <= 5) {
-    if (token == "nil") return atOffset(cljNil(), at);
-    if (token == "true") return atOffset(cljBool(true), at);
-    if (token == "false") return atOffset(cljBool(false), at);
+    if (token == "nil") return atOffset(cljNil(), offset);
+    if (token == "true") return atOffset(cljBool(true), offset);
+    if (token == "false") return atOffset(cljBool(false), offset);
   }
-  return atOffset(viewSymbol(*state.arena, token), at);
+  return atOffset(viewSymbol(*state.arena, token), offset);
 }
 
 // Entering a list, vector or quote shorthand: one level deeper, bounded.
@@ -243,7 +240,7 @@ class NestingLevel {
  public:
   explicit NestingLevel(State& state) : state_(state) {
     if (++state_.depth > maxNestingDepth) {
-      const std::size_t offset = offsetOf(state, state.cursor);
+      const std::uint32_t offset = offsetOf(state, state.cursor);
       throw ReaderError("Nesting too deep: more than " + std::to_string(maxNestingDepth) +
                             " levels at position " + std::to_string(offset),
                         offset);
@@ -262,9 +259,9 @@ CljVal readQuoted(State& state) {
   ++state.cursor;
   skipWhitespaceAndComments(state);
   if (state.cursor == state.end) throw ReaderError("Unexpected end of input", offsetOf(state, quote));
-  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), valueOffset(state, quote)),
+  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), offsetOf(state, quote)),
                               readForm(state)};
-  return atOffset(cljList(*state.arena, elements), valueOffset(state, quote));
+  return atOffset(cljList(*state.arena, elements), offsetOf(state, quote));
 }
 
 CljVal readForm(State& state) {

@@ -35,7 +35,8 @@ enum CljKind : std::uint8_t {
   ckMap,
 };
 
-// Offset carried by values that were not read from a source text.
+// The offset of values that were not read from a source text, and of errors
+// that concern no place in one.
 inline constexpr std::uint32_t noOffset = 0xFFFFFFFFu;
 
 struct CljPair;
@@ -202,16 +203,14 @@ inline std::string_view boolText(bool value) { return value ? "true" : "false"; 
 // `sysErrno` is the operating system's error number behind an IOError.
 class PelluxError : public std::runtime_error {
  public:
-  PelluxError(const std::string& message, std::uint64_t offset = noPosition)
+  PelluxError(const std::string& message, std::uint32_t offset = noOffset)
       : std::runtime_error(message), offset_(offset) {}
   virtual std::string_view kind() const = 0;
-  bool hasOffset() const { return offset_ != noPosition; }
-  std::uint64_t offset() const { return offset_; }
-
-  static constexpr std::uint64_t noPosition = ~std::uint64_t{0};
+  bool hasOffset() const { return offset_ != noOffset; }
+  std::uint32_t offset() const { return offset_; }
 
  private:
-  std::uint64_t offset_;
+  std::uint32_t offset_;
 };
 
 class ReaderError : public PelluxError {

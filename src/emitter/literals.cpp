@@ -1,0 +1,100 @@
+// String and float literals, and name mangling.
+#include "emitter/literals.hpp"
+
+#include <array>
+#include <cmath>
+
+#include "types/types.hpp"
+
+namespace pellux {
+
+namespace {
+
+// What each byte of a name becomes; an empty entry keeps the byte.
+constexpr std::array<std::string_view, 256> makeManglings() {
+  std::array<std::string_view, 256> table{};
+  table['-'] = "_";
+  table['?'] = "_Q";
+  table['!'] = "_B";
+  table['*'] = "_STAR";
+  table['+'] = "_PLUS";
+  table['/'] = "_DIV";
+  table['='] = "_EQ";
+  table['>'] = "_GT";
+  table['<'] = "_LT";
+  table['.'] = "_";
+  table['\''] = "_QUOTE";
+  return table;
+}
+
+constexpr std::array<std::string_view, 256> manglings = makeManglings();
+
+}  // namespace
+
+void mangleName(std::string& out, std::string_view name) {
+  // Most names change, if at all, only where "-" or "." become "_": copy the
+  // name and mend those bytes in place, and rewrite piece by piece only when
+  // a longer replacement turns up.
+  const std::size_t start = out.size();
+  out.append(name);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    const std::string_view replacement = manglings[static_cast<unsigned char>(out[i])];
+    if (replacement.empty()) continue;
+    if (replacement.size() == 1) {
+      out[i] = replacement[0];
+      continue;
+    }
+    const std::string_view rest = name.substr(i - start);
+    out.resize(i);
+    for (const char c : rest) {
+      const std::string_view piece = manglings[static_cast<unsigned char>(c)];
+      if (piece.empty()) {
+        out += c;
+      } else {
+        out += piece;
+      }
+    }
+    return;
+  }
+}
+
+void appendStringLiteral(std::string& out, std::string_view text) {
+  static constexpr char hexDigits[] = "0123456789ABCDEF";
+  out += '"';
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool plain = byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '\\';
+    if (plain) continue;
+    out.append(text, runStart, i - runStart);
+    runStart = i + 1;
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        // Other control bytes would be invisible or break the line in the
+        // module; an escape keeps the literal denoting the same bytes.
+        out += "\\x";
+        out += hexDigits[byte >> 4];
+        out += hexDigits[byte & 0xF];
+    }
+  }
+  out.append(text, runStart, text.size() - runStart);
+  out += '"';
+}
+
+// Nim has no literal for these values, only these constants.
+void appendFloatLiteral(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value > 0 ? "Inf" : "NegInf";
+  } else {
+    appendFloatText(out, value);
+  }
+}
+
+}  // namespace pellux

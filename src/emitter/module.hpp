@@ -1,0 +1,39 @@
+// Assembles the generated module: the fixed header, the definitions at the top
+// level, then the main block holding every other top-level form.
+//
+// The module is built one top-level form at a time, so that a caller can drop
+// each form's tree as soon as it has been emitted. When addForm throws, the
+// module is unfinished and must not be used further.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "types/types.hpp"
+
+namespace pellux {
+
+class ModuleEmitter {
+ public:
+  // Room for about this many bytes of module text, to spare regrowing.
+  void reserve(std::size_t bytes);
+  // `isLast` tells whether this is the program's final top-level form.
+  void addForm(const CljVal& form, bool isLast);
+  // The module text as consecutive pieces that point into the emitter, so a
+  // caller can write it without first joining it.
+  std::array<std::string_view, 4> pieces() const;
+  // The whole module text in one string.
+  std::string finish() const;
+
+ private:
+  std::string definitions_;
+  std::string mainBody_;
+};
+
+// The whole module text for a sequence of top-level forms.
+std::string emitProgram(std::span<const CljVal> forms);
+
+}  // namespace pellux

@@ -1,0 +1,87 @@
+// The command line: the usage text, the choice of command, and the one place
+// where errors and stops end a command with their line on standard error.
+#include "pellux/cli.hpp"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pellux/commands.hpp"
+#include "pellux/files.hpp"
+#include "pellux/paths.hpp"
+#include "pellux/report.hpp"
+#include "pellux/stop.hpp"
+
+namespace pellux {
+
+namespace {
+
+constexpr std::string_view usageLines[] = {
+    "Pellux Compiler",
+    "Usage:",
+    "  pellux compile <file.clj> [output.nim]  Compile to Nim",
+    "  pellux run <file.clj>                    Compile and run",
+    "  pellux read <file.clj>                   Parse and print AST",
+};
+
+constexpr std::string_view missingInput = "Error: Missing input file";
+
+int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
+  if (args.empty()) {
+    for (std::string_view line : usageLines) printLine(line);
+    return 0;
+  }
+  const std::string& command = args[0];
+  const bool known = command == "compile" || command == "run" || command == "read";
+  if (!known) throw CommandStop{"Unknown command: " + command};
+  if (args.size() < 2) throw CommandStop{std::string(missingInput)};
+  const std::string& input = args[1];
+  if (command == "compile") {
+    compileFile(input, args.size() >= 3 ? args[2] : changeFileExt(input, "nim"), source);
+  } else if (command == "run") {
+    runFile(input, source);
+  } else {
+    readCommand(input, source);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runMain(int argc, char** argv) {
+  // A reader of our output that goes away must not end the command.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  LoadedSource source;
+  try {
+    return dispatch(args, source);
+  } catch (const CommandStop& stop) {
+    try {
+      errorLine(stop.line);
+    } catch (const IOError&) {
+      // Standard error is gone; the status still says what happened.
+    }
+  } catch (const PelluxError& error) {
+    const char* noColor = std::getenv("NO_COLOR");
+    const bool colour = ::isatty(STDERR_FILENO) == 1 && (noColor == nullptr || *noColor == '\0');
+    const std::string report = formatErrorReport(error, source, colour);
+    try {
+      // The report is several lines; drop the final line feed, errorLine adds it.
+      errorLine(std::string_view(report).substr(0, report.size() - 1));
+    } catch (const IOError&) {
+    }
+  } catch (const std::bad_alloc&) {
+    // An input too large for memory ends like any other failure.
+    try {
+      errorLine("Error: out of memory");
+    } catch (const IOError&) {
+    }
+  }
+  return 1;
+}
+
+}  // namespace pellux

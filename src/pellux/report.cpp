@@ -1,0 +1,119 @@
+// The error report: the location of an error in its source, an excerpt of
+// the source line with a caret under the column, and the fixed last line.
+#include "pellux/report.hpp"
+
+#include <cstring>
+
+namespace pellux {
+
+namespace {
+
+constexpr std::size_t windowRadius = 80;  // bytes shown on each side of the column in long lines
+
+bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+struct Style {
+  bool colour;
+  std::string_view on(std::string_view code) const { return colour ? code : ""; }
+  std::string_view off() const { return colour ? "\x1b[0m" : ""; }
+};
+
+// The source line around the column, at most about 2 * windowRadius bytes,
+// with a caret line under the column. Tabs are kept in the caret line so it
+// lines up; control bytes are shown as '?'; UTF-8 sequences take one column.
+void appendSourceExcerpt(std::string& out, std::string_view text, const SourcePosition& where,
+                         std::size_t offset, const Style& style) {
+  std::size_t begin = where.lineStart;
+  std::size_t end = where.lineEnd;
+  const bool cutLeft = offset > begin + windowRadius;
+  const bool cutRight = end > offset + windowRadius;
+  if (cutLeft) {
+    begin = offset - windowRadius;
+    while (begin < offset && isContinuationByte(text[begin])) ++begin;
+  }
+  if (cutRight) {
+    end = offset + windowRadius;
+    while (end > offset && isContinuationByte(text[end])) --end;
+  }
+  std::string caret;
+  if (cutLeft) {
+    out += "...";
+    caret += "   ";
+  }
+  for (std::size_t i = begin; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool control = (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    out += control ? '?' : static_cast<char>(byte);
+    if (i < offset && !isContinuationByte(text[i])) caret += byte == '\t' ? '\t' : ' ';
+  }
+  if (cutRight) out += "...";
+  out += '\n';
+  out += caret;
+  out += style.on("\x1b[1;32m");
+  out += '^';
+  out += style.off();
+  out += '\n';
+}
+
+}  // namespace
+
+SourcePosition locateOffset(std::string_view text, std::uint64_t offset) {
+  SourcePosition where;
+  const std::size_t target = offset < text.size() ? static_cast<std::size_t>(offset) : text.size();
+  for (std::size_t i = 0; i < target; ++i) {
+    const char byte = text[i];
+    if (byte == '\n' || (byte == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      ++where.line;
+      where.lineStart = i + 1;
+    }
+  }
+  where.column = target - where.lineStart + 1;
+  where.lineEnd = where.lineStart;
+  while (where.lineEnd < text.size() && text[where.lineEnd] != '\n' && text[where.lineEnd] != '\r') ++where.lineEnd;
+  return where;
+}
+
+std::string formatErrorReport(const PelluxError& error, const LoadedSource& source, bool colour) {
+  const Style style{colour};
+  std::string out;
+  const auto* ioError = dynamic_cast<const IOError*>(&error);
+  // A message of the "errno: " form already carries the system's reason.
+  const bool reasonToAdd = ioError && ioError->sysErrno() != 0 &&
+                           std::string_view(error.what()).find(std::strerror(ioError->sysErrno())) == std::string_view::npos;
+  if (reasonToAdd) {
+    out += style.on("\x1b[1m");
+    out += "pellux: ";
+    out += style.off();
+    out += style.on("\x1b[1;31m");
+    out += "error: ";
+    out += style.off();
+    out += error.what();
+    out += " (";
+    out += std::strerror(ioError->sysErrno());
+    out += ")\n";
+  } else if (error.hasOffset() && source.loaded && error.offset() <= source.text.size()) {
+    const SourcePosition where = locateOffset(source.text, error.offset());
+    out += style.on("\x1b[1m");
+    out += source.path;
+    out += ':';
+    out += std::to_string(where.line);
+    out += ':';
+    out += std::to_string(where.column);
+    out += ": ";
+    out += style.off();
+    out += style.on("\x1b[1;31m");
+    out += "error: ";
+    out += style.off();
+    out += error.what();
+    out += '\n';
+    appendSourceExcerpt(out, source.text, where, static_cast<std::size_t>(error.offset()), style);
+  }
+  out += "Error: unhandled exception: ";
+  out += error.what();
+  out += " [";
+  out += error.kind();
+  out += "]\n";
+  return out;
+}
+
+}  // namespace pellux
