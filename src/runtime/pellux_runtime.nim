@@ -1,0 +1,1386 @@
+## pellux_runtime: the values and primitive functions that the Nim code of
+## `pellux build` and `pellux exec` calls, with Clojure 1.11's meaning.
+##
+## The text works both as a module of its own (`import pellux_runtime`) and
+## pasted verbatim at the top of a generated module, so every top-level name,
+## exported or not, begins with `rt`/`Rt` (generated user names never do), and
+## importing it runs nothing but the definitions of a few constants.
+##
+## Exported API (compile with `--mm:orc -d:release`):
+##   types   RtKind (rtkNil rtkBool rtkInt rtkBig rtkRatio rtkFloat rtkString
+##           rtkKeyword rtkSymbol rtkList rtkVector rtkFn rtkChar rtkSeq),
+##           RtVal (ref object, field `kind`), RtPos (= int: line*65536+col),
+##           RtFnImpl = proc (args: openArray[RtVal]): RtVal {.closure.},
+##           RtError (CatchableError with `cls`, `pos`)
+##   values  rtNil rtTrue rtFalse; rtInt(int64) rtFloat(float64) rtBool(bool)
+##           rtStr(string) rtKeyword(string) rtSymbol(string) rtChar(int)
+##           rtMakeList(openArray[RtVal]) rtMakeVector(openArray[RtVal])
+##           rtTruthy(v): bool
+##   fns     rtFn(name, arity, impl) rtCall(f, args, pos)
+##           rtArityError(given, name, pos) rtUnbound(name, pos)
+##   errors  rtThrow(cls, msg, pos) rtRunProgram(sourcePath, body)
+##   text    rtPrStr(v): string (readable, as `pr-str`)
+##           rtToStr(v): string (as `str` of one value)
+##   builtins, each as rtNAME(args: openArray[RtVal], pos) and the direct
+##   overloads listed beside it (a = one RtVal, ab = two):
+##     rtAdd + (a ab)   rtSub - (a ab)   rtMul * (a ab)   rtDiv / (a ab)
+##     rtEq = (a ab)    rtNotEq not= (a ab)
+##     rtLt < (a ab)    rtGt > (a ab)    rtLe <= (a ab)   rtGe >= (a ab)
+##     rtNot not (a)    rtInc inc (a)    rtDec dec (a)
+##     rtMod mod (ab)   rtRem rem (ab)   rtQuot quot (ab)
+##     rtMax max (a ab) rtMin min (a ab) rtAbs abs (a)
+##     rtIsZero zero? (a)  rtIsPos pos? (a)  rtIsNeg neg? (a)
+##     rtIsEven even? (a)  rtIsOdd odd? (a)
+##     rtStrOf str (a ab)  rtPrint print (a ab)  rtPrintln println (a ab)
+##     rtCount count (a)   rtFirst first (a)     rtRest rest (a)
+##     rtNth nth (ab, and (coll, idx, notFound, pos))
+##     rtConj conj (a ab)  rtList list (a ab)    rtVector vector (a ab)
+##     rtIsEmpty empty? (a)  rtIsNil nil? (a)
+##   bool fast paths: rtEqB rtLtB rtGtB rtLeB rtGeB (a, b, pos): bool,
+##     rtIsZeroB rtIsPosB rtIsNegB (a, pos): bool
+##   rtBuiltin(name): the function value of a Clojure name ("+", "nil?", ...)
+
+import system/formatfloat
+
+type
+  RtKind* = enum
+    rtkNil, rtkBool, rtkInt, rtkBig, rtkRatio, rtkFloat, rtkString,
+    rtkKeyword, rtkSymbol, rtkList, rtkVector, rtkFn, rtkChar, rtkSeq
+
+  RtPos* = int
+
+  # A big integer in sign and magnitude: little-endian base-2^32 limbs with
+  # no zero limb at the top, so zero has no limbs at all.
+  RtBig = object
+    neg: bool
+    mag: seq[uint32]
+
+  # The elements of a vector, shared by the vectors and seqs cut from it: a
+  # vector owns the prefix of `items` up to its own length, and conj appends
+  # in place when that prefix is the whole store.
+  RtStore = ref object
+    items: seq[RtVal]
+
+  RtFnImpl* = proc (args: openArray[RtVal]): RtVal {.closure.}
+
+  RtVal* = ref object
+    case kind*: RtKind
+    of rtkNil: discard
+    of rtkBool: b: bool
+    of rtkInt: i: int64
+    of rtkBig: big: RtBig
+    of rtkRatio: num, den: RtBig        # reduced, den > 1
+    of rtkFloat: f: float64
+    of rtkString, rtkKeyword, rtkSymbol: s: string
+    of rtkChar: c: int32                # a Unicode code point
+    of rtkList:                         # cons cell, or the empty list (cnt 0)
+      head, tail: RtVal                 # tail: rtkList or rtkSeq
+      cnt: int
+    of rtkVector:
+      store: RtStore
+      vlen: int
+    of rtkSeq:                          # store[off ..< stop], printed as a list
+      sstore: RtStore
+      off, stop: int
+    of rtkFn:
+      name: string
+      arity: int                        # -1: any count
+      builtin: bool
+      impl: RtFnImpl
+
+  RtError* = object of CatchableError
+    cls*: string
+    pos*: RtPos
+
+# ---------------------------------------------------------------- errors
+
+proc rtThrow*(cls, msg: string, pos: RtPos) {.noreturn.} =
+  raise (ref RtError)(msg: msg, cls: cls, pos: pos)
+
+# ---------------------------------------------------------------- singletons
+
+let rtNil* = RtVal(kind: rtkNil)
+let rtTrue* = RtVal(kind: rtkBool, b: true)
+let rtFalse* = RtVal(kind: rtkBool, b: false)
+let rtEmptyListVal = RtVal(kind: rtkList, cnt: 0)
+
+const rtSmallLo = -1024
+const rtSmallHi = 1023
+
+proc rtMakeSmallInts(): array[rtSmallHi - rtSmallLo + 1, RtVal] =
+  for k in rtSmallLo .. rtSmallHi:
+    result[k - rtSmallLo] = RtVal(kind: rtkInt, i: int64(k))
+
+let rtSmallInts = rtMakeSmallInts()
+
+proc rtInt*(i: int64): RtVal {.inline.} =
+  if i >= rtSmallLo and i <= rtSmallHi: rtSmallInts[int(i) - rtSmallLo]
+  else: RtVal(kind: rtkInt, i: i)
+
+proc rtFloat*(f: float64): RtVal {.inline.} = RtVal(kind: rtkFloat, f: f)
+proc rtBool*(b: bool): RtVal {.inline.} = (if b: rtTrue else: rtFalse)
+proc rtStr*(s: string): RtVal = RtVal(kind: rtkString, s: s)
+proc rtKeyword*(name: string): RtVal = RtVal(kind: rtkKeyword, s: name)
+proc rtSymbol*(name: string): RtVal = RtVal(kind: rtkSymbol, s: name)
+proc rtChar*(c: int): RtVal = RtVal(kind: rtkChar, c: int32(c))
+
+# Booleans and nil exist only as the singletons, so identity decides.
+proc rtTruthy*(v: RtVal): bool {.inline.} = v != rtFalse and v != rtNil
+
+proc rtCons(head, tail: RtVal): RtVal =
+  let n = (if tail.kind == rtkList: tail.cnt else: tail.stop - tail.off)
+  RtVal(kind: rtkList, head: head, tail: tail, cnt: n + 1)
+
+proc rtMakeList*(items: openArray[RtVal]): RtVal =
+  result = rtEmptyListVal
+  for k in countdown(items.high, 0):
+    result = rtCons(items[k], result)
+
+proc rtMakeVector*(items: openArray[RtVal]): RtVal =
+  RtVal(kind: rtkVector, store: RtStore(items: @items), vlen: items.len)
+
+proc rtVecOf(items: sink seq[RtVal]): RtVal =
+  let n = items.len
+  RtVal(kind: rtkVector, store: RtStore(items: items), vlen: n)
+
+proc rtFn*(name: string, arity: int, impl: RtFnImpl): RtVal =
+  RtVal(kind: rtkFn, name: name, arity: arity, impl: impl)
+
+# ---------------------------------------------------------------- big integers
+
+proc rtbNorm(m: var seq[uint32]) =
+  var n = m.len
+  while n > 0 and m[n - 1] == 0: dec n
+  m.setLen(n)
+
+proc rtbFromU64(u: uint64, neg: bool): RtBig =
+  result.neg = neg and u != 0
+  if u != 0: result.mag.add uint32(u and 0xFFFF_FFFF'u64)
+  if (u shr 32) != 0: result.mag.add uint32(u shr 32)
+
+proc rtbFromInt(i: int64): RtBig =
+  if i < 0: rtbFromU64(not cast[uint64](i) + 1, true)
+  else: rtbFromU64(uint64(i), false)
+
+proc rtbIsZero(a: RtBig): bool {.inline.} = a.mag.len == 0
+
+proc rtbFitsInt(a: RtBig): bool =
+  if a.mag.len > 2: return false
+  var u = 0'u64
+  for k in countdown(a.mag.high, 0): u = (u shl 32) or uint64(a.mag[k])
+  if a.neg: u <= (1'u64 shl 63) else: u < (1'u64 shl 63)
+
+# The low 64 bits in two's complement, as Java's longValue gives them.
+proc rtbLow64(a: RtBig): int64 =
+  var u = 0'u64
+  for k in countdown(min(a.mag.high, 1), 0): u = (u shl 32) or uint64(a.mag[k])
+  if a.neg: cast[int64](not u + 1) else: cast[int64](u)
+
+proc rtbCmpMag(a, b: seq[uint32]): int =
+  if a.len != b.len: return (if a.len < b.len: -1 else: 1)
+  for k in countdown(a.high, 0):
+    if a[k] != b[k]: return (if a[k] < b[k]: -1 else: 1)
+  0
+
+proc rtbAddMag(a, b: seq[uint32]): seq[uint32] =
+  let n = max(a.len, b.len)
+  result = newSeq[uint32](n + 1)
+  var carry = 0'u64
+  for k in 0 ..< n:
+    let s = (if k < a.len: uint64(a[k]) else: 0'u64) +
+            (if k < b.len: uint64(b[k]) else: 0'u64) + carry
+    result[k] = uint32(s and 0xFFFF_FFFF'u64)
+    carry = s shr 32
+  result[n] = uint32(carry)
+  rtbNorm(result)
+
+# a - b for |a| >= |b|.
+proc rtbSubMag(a, b: seq[uint32]): seq[uint32] =
+  result = newSeq[uint32](a.len)
+  var borrow = 0'i64
+  for k in 0 ..< a.len:
+    var d = int64(a[k]) - borrow - (if k < b.len: int64(b[k]) else: 0'i64)
+    if d < 0:
+      d += 0x1_0000_0000'i64
+      borrow = 1
+    else:
+      borrow = 0
+    result[k] = uint32(d)
+  rtbNorm(result)
+
+proc rtbMulMag(a, b: seq[uint32]): seq[uint32] =
+  if a.len == 0 or b.len == 0: return @[]
+  result = newSeq[uint32](a.len + b.len)
+  for x in 0 ..< a.len:
+    var carry = 0'u64
+    let ax = uint64(a[x])
+    for y in 0 ..< b.len:
+      let t = ax * uint64(b[y]) + uint64(result[x + y]) + carry
+      result[x + y] = uint32(t and 0xFFFF_FFFF'u64)
+      carry = t shr 32
+    result[x + b.len] = uint32(carry)
+  rtbNorm(result)
+
+proc rtbDivSmall(a: seq[uint32], d: uint32): (seq[uint32], uint32) =
+  var q = newSeq[uint32](a.len)
+  var r = 0'u64
+  for k in countdown(a.high, 0):
+    let cur = (r shl 32) or uint64(a[k])
+    q[k] = uint32(cur div uint64(d))
+    r = cur mod uint64(d)
+  rtbNorm(q)
+  (q, uint32(r))
+
+proc rtbLeadingZeros(x: uint32): int =
+  var v = x
+  while (v and 0x8000_0000'u32) == 0:
+    v = v shl 1
+    inc result
+
+# Long division of magnitudes (Knuth, algorithm D), quotient and remainder.
+proc rtbDivModMag(u, v: seq[uint32]): (seq[uint32], seq[uint32]) =
+  if rtbCmpMag(u, v) < 0: return (newSeq[uint32](), u)
+  if v.len == 1:
+    let (q, r) = rtbDivSmall(u, v[0])
+    return (q, (if r == 0: newSeq[uint32]() else: @[r]))
+  let n = v.len
+  let m = u.len - n
+  let s = rtbLeadingZeros(v[n - 1])
+  var vn = newSeq[uint32](n)
+  var un = newSeq[uint32](u.len + 1)
+  if s == 0:
+    for k in 0 ..< n: vn[k] = v[k]
+    for k in 0 ..< u.len: un[k] = u[k]
+  else:
+    for k in countdown(n - 1, 1): vn[k] = (v[k] shl s) or (v[k - 1] shr (32 - s))
+    vn[0] = v[0] shl s
+    un[u.len] = u[u.len - 1] shr (32 - s)
+    for k in countdown(u.len - 1, 1): un[k] = (u[k] shl s) or (u[k - 1] shr (32 - s))
+    un[0] = u[0] shl s
+  var q = newSeq[uint32](m + 1)
+  const base = 0x1_0000_0000'u64
+  let vTop = uint64(vn[n - 1])
+  let vNext = uint64(vn[n - 2])
+  for j in countdown(m, 0):
+    let top = (uint64(un[j + n]) shl 32) or uint64(un[j + n - 1])
+    var qhat = top div vTop
+    var rhat = top mod vTop
+    while qhat >= base or qhat * vNext > ((rhat shl 32) or uint64(un[j + n - 2])):
+      dec qhat
+      rhat += vTop
+      if rhat >= base: break
+    var borrow = 0'i64
+    var carry = 0'u64
+    for k in 0 ..< n:
+      let p = qhat * uint64(vn[k]) + carry
+      carry = p shr 32
+      let t = int64(un[k + j]) - borrow - int64(p and 0xFFFF_FFFF'u64)
+      un[k + j] = uint32(t and 0xFFFF_FFFF'i64)
+      borrow = (if t < 0: 1 else: 0)
+    let t = int64(un[j + n]) - borrow - int64(carry)
+    un[j + n] = uint32(t and 0xFFFF_FFFF'i64)
+    if t < 0:
+      dec qhat
+      var c = 0'u64
+      for k in 0 ..< n:
+        let sum = uint64(un[k + j]) + uint64(vn[k]) + c
+        un[k + j] = uint32(sum and 0xFFFF_FFFF'u64)
+        c = sum shr 32
+      un[j + n] = uint32((uint64(un[j + n]) + c) and 0xFFFF_FFFF'u64)
+    q[j] = uint32(qhat)
+  var r = newSeq[uint32](n)
+  if s == 0:
+    for k in 0 ..< n: r[k] = un[k]
+  else:
+    for k in 0 ..< n - 1: r[k] = (un[k] shr s) or (un[k + 1] shl (32 - s))
+    r[n - 1] = un[n - 1] shr s
+  rtbNorm(q)
+  rtbNorm(r)
+  (q, r)
+
+proc rtbNeg(a: RtBig): RtBig =
+  result = a
+  result.neg = not a.neg and a.mag.len > 0
+
+proc rtbAbs(a: RtBig): RtBig =
+  result = a
+  result.neg = false
+
+proc rtbAdd(a, b: RtBig): RtBig =
+  if a.neg == b.neg:
+    result.mag = rtbAddMag(a.mag, b.mag)
+    result.neg = a.neg
+  elif rtbCmpMag(a.mag, b.mag) >= 0:
+    result.mag = rtbSubMag(a.mag, b.mag)
+    result.neg = a.neg
+  else:
+    result.mag = rtbSubMag(b.mag, a.mag)
+    result.neg = b.neg
+  if result.mag.len == 0: result.neg = false
+
+proc rtbSub(a, b: RtBig): RtBig = rtbAdd(a, rtbNeg(b))
+
+proc rtbMul(a, b: RtBig): RtBig =
+  result.mag = rtbMulMag(a.mag, b.mag)
+  result.neg = a.neg != b.neg and result.mag.len > 0
+
+# Truncating division, as Java's BigInteger divide and remainder.
+proc rtbQuotRem(a, b: RtBig): (RtBig, RtBig) =
+  let (q, r) = rtbDivModMag(a.mag, b.mag)
+  var qb = RtBig(mag: q)
+  qb.neg = (a.neg != b.neg) and q.len > 0
+  var rb = RtBig(mag: r)
+  rb.neg = a.neg and r.len > 0
+  (qb, rb)
+
+proc rtbCmp(a, b: RtBig): int =
+  if a.neg != b.neg: return (if a.neg: -1 else: 1)
+  let c = rtbCmpMag(a.mag, b.mag)
+  if a.neg: -c else: c
+
+proc rtbSign(a: RtBig): int =
+  if a.mag.len == 0: 0 elif a.neg: -1 else: 1
+
+proc rtbGcd(a, b: RtBig): RtBig =
+  var x = a.mag
+  var y = b.mag
+  while y.len > 0:
+    let (_, r) = rtbDivModMag(x, y)
+    x = y
+    y = r
+  RtBig(mag: x)
+
+proc rtbIsOne(a: RtBig): bool = not a.neg and a.mag.len == 1 and a.mag[0] == 1
+
+proc rtbToString(a: RtBig): string =
+  if a.mag.len == 0: return "0"
+  var chunks: seq[uint32]
+  var m = a.mag
+  while m.len > 0:
+    let (q, r) = rtbDivSmall(m, 1_000_000_000'u32)
+    chunks.add r
+    m = q
+  if a.neg: result.add '-'
+  result.add $chunks[^1]
+  for k in countdown(chunks.high - 1, 0):
+    let part = $chunks[k]
+    for _ in part.len ..< 9: result.add '0'
+    result.add part
+
+proc rtStrtod(s: cstring, endp: pointer): cdouble {.importc: "strtod", header: "<stdlib.h>".}
+
+# The double nearest the integer, as BigInteger.doubleValue gives it: C's
+# strtod rounds a decimal text correctly.
+proc rtbToFloat(a: RtBig): float64 =
+  if rtbFitsInt(a): return float64(rtbLow64(a))
+  let text = rtbToString(a)
+  float64(rtStrtod(cstring(text), nil))
+
+# ---------------------------------------------------------------- numbers
+
+proc rtOvfAdd(a, b: int64, r: var int64): bool {.importc: "__builtin_add_overflow", nodecl.}
+proc rtOvfSub(a, b: int64, r: var int64): bool {.importc: "__builtin_sub_overflow", nodecl.}
+proc rtOvfMul(a, b: int64, r: var int64): bool {.importc: "__builtin_mul_overflow", nodecl.}
+
+proc rtBigVal(b: sink RtBig): RtVal = RtVal(kind: rtkBig, big: b)
+
+# The class names that Clojure's messages use.
+proc rtClassName(v: RtVal): string =
+  case v.kind
+  of rtkNil: "nil"
+  of rtkBool: "java.lang.Boolean"
+  of rtkInt: "java.lang.Long"
+  of rtkBig: "clojure.lang.BigInt"
+  of rtkRatio: "clojure.lang.Ratio"
+  of rtkFloat: "java.lang.Double"
+  of rtkString: "java.lang.String"
+  of rtkKeyword: "clojure.lang.Keyword"
+  of rtkSymbol: "clojure.lang.Symbol"
+  of rtkList: (if v.cnt == 0: "clojure.lang.PersistentList$EmptyList" else: "clojure.lang.PersistentList")
+  of rtkVector: "clojure.lang.PersistentVector"
+  of rtkSeq: "clojure.lang.APersistentVector$Seq"
+  of rtkFn: "clojure.lang.AFunction"
+  of rtkChar: "java.lang.Character"
+
+proc rtShortClass(v: RtVal): string =
+  let full = rtClassName(v)
+  var k = full.len
+  while k > 0 and full[k - 1] != '.': dec k
+  full[k .. ^1]
+
+proc rtCastError(v: RtVal, target: string, pos: RtPos) {.noreturn.} =
+  if v.kind == rtkNil:
+    rtThrow("NullPointerException", "Cannot use nil as " & target, pos)
+  rtThrow("ClassCastException", "class " & rtClassName(v) &
+    " cannot be cast to class " & target, pos)
+
+proc rtNotNumber(v: RtVal, pos: RtPos) {.noreturn.} =
+  rtCastError(v, "java.lang.Number", pos)
+
+# Numeric contagion: long < bigint < ratio < double.
+proc rtRank(v: RtVal, pos: RtPos): int {.inline.} =
+  case v.kind
+  of rtkInt: 0
+  of rtkBig: 1
+  of rtkRatio: 2
+  of rtkFloat: 3
+  else: rtNotNumber(v, pos)
+
+proc rtToBig(v: RtVal): RtBig =
+  if v.kind == rtkInt: rtbFromInt(v.i) else: v.big
+
+proc rtNumOf(v: RtVal): RtBig =
+  if v.kind == rtkRatio: v.num else: rtToBig(v)
+
+proc rtDenOf(v: RtVal): RtBig =
+  if v.kind == rtkRatio: v.den else: rtbFromInt(1)
+
+# A ratio's double goes through a 16-digit decimal quotient rounded half
+# even, as Ratio.doubleValue does (so 2/3 is 0.6666666666666667).
+proc rtRatioToFloat(num, den: RtBig): float64 =
+  let neg = num.neg != den.neg
+  var n = num.mag
+  let d = den.mag
+  # Scale n by 10 until the integer quotient has at least 17 digits.
+  var scale = 0
+  let ten = @[10'u32]
+  var (q, r) = rtbDivModMag(n, d)
+  let limit = @[0x6FC1_0000'u32, 0x0023_86F2'u32] # 10^16
+  while rtbCmpMag(q, limit) < 0:
+    n = rtbMulMag(n, ten)
+    inc scale
+    (q, r) = rtbDivModMag(n, d)
+  # Now q has >= 17 digits: reduce to exactly 16, rounding half even on
+  # the dropped digits and the remainder.
+  var digits = rtbToString(RtBig(mag: q))
+  var exact = r.len == 0
+  var drop = digits.len - 16
+  var kept = digits[0 ..< 16]
+  var firstDropped = digits[16]
+  var restZero = exact
+  for k in 17 ..< digits.len:
+    if digits[k] != '0': restZero = false
+  var roundUp = false
+  if firstDropped > '5': roundUp = true
+  elif firstDropped == '5':
+    if not restZero: roundUp = true
+    else: roundUp = (ord(kept[15]) - ord('0')) mod 2 == 1
+  if roundUp:
+    var k = 15
+    while k >= 0:
+      if kept[k] == '9':
+        kept[k] = '0'
+        dec k
+      else:
+        kept[k] = char(ord(kept[k]) + 1)
+        break
+    if k < 0:
+      kept = "1" & kept[0 ..< 15]
+      inc drop
+  let exp10 = drop - scale
+  let text = (if neg: "-" else: "") & kept & "e" & $exp10
+  float64(rtStrtod(cstring(text), nil))
+
+proc rtToFloat(v: RtVal): float64 =
+  case v.kind
+  of rtkInt: float64(v.i)
+  of rtkBig: rtbToFloat(v.big)
+  of rtkRatio: rtRatioToFloat(v.num, v.den)
+  of rtkFloat: v.f
+  else: 0.0
+
+# num/den reduced, as Numbers.divide(BigInteger, BigInteger): a whole
+# result is a bigint, never a long.
+proc rtRatioOf(num, den: RtBig, pos: RtPos): RtVal =
+  if rtbIsZero(den): rtThrow("ArithmeticException", "Divide by zero", pos)
+  let g = rtbGcd(num, den)
+  if rtbIsZero(g): return rtBigVal(RtBig())
+  var n = rtbQuotRem(num, g)[0]
+  var d = rtbQuotRem(den, g)[0]
+  if d.neg:
+    n = rtbNeg(n)
+    d = rtbNeg(d)
+  if rtbIsOne(d): return rtBigVal(n)
+  RtVal(kind: rtkRatio, num: n, den: d)
+
+proc rtIsZeroNum(v: RtVal): bool =
+  case v.kind
+  of rtkInt: v.i == 0
+  of rtkBig: rtbIsZero(v.big)
+  of rtkRatio: false
+  of rtkFloat: v.f == 0.0
+  else: false
+
+proc rtOverflow(pos: RtPos) {.noreturn.} =
+  rtThrow("ArithmeticException", "long overflow", pos)
+
+proc rtAddSlow(a, b: RtVal, pos: RtPos): RtVal =
+  let r = max(rtRank(a, pos), rtRank(b, pos))
+  case r
+  of 0: rtOverflow(pos)
+  of 1: rtBigVal(rtbAdd(rtToBig(a), rtToBig(b)))
+  of 2: rtRatioOf(rtbAdd(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtNumOf(b), rtDenOf(a))),
+                  rtbMul(rtDenOf(a), rtDenOf(b)), pos)
+  else: rtFloat(rtToFloat(a) + rtToFloat(b))
+
+proc rtSubSlow(a, b: RtVal, pos: RtPos): RtVal =
+  let r = max(rtRank(a, pos), rtRank(b, pos))
+  case r
+  of 0: rtOverflow(pos)
+  of 1: rtBigVal(rtbSub(rtToBig(a), rtToBig(b)))
+  of 2: rtRatioOf(rtbSub(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtNumOf(b), rtDenOf(a))),
+                  rtbMul(rtDenOf(a), rtDenOf(b)), pos)
+  else: rtFloat(rtToFloat(a) - rtToFloat(b))
+
+proc rtMulSlow(a, b: RtVal, pos: RtPos): RtVal =
+  let r = max(rtRank(a, pos), rtRank(b, pos))
+  case r
+  of 0: rtOverflow(pos)
+  of 1: rtBigVal(rtbMul(rtToBig(a), rtToBig(b)))
+  of 2: rtRatioOf(rtbMul(rtNumOf(a), rtNumOf(b)), rtbMul(rtDenOf(a), rtDenOf(b)), pos)
+  else: rtFloat(rtToFloat(a) * rtToFloat(b))
+
+proc rtAdd*(a, b: RtVal, pos: RtPos): RtVal {.inline.} =
+  if a.kind == rtkInt and b.kind == rtkInt:
+    var r: int64
+    if not rtOvfAdd(a.i, b.i, r): return rtInt(r)
+  rtAddSlow(a, b, pos)
+
+proc rtSub*(a, b: RtVal, pos: RtPos): RtVal {.inline.} =
+  if a.kind == rtkInt and b.kind == rtkInt:
+    var r: int64
+    if not rtOvfSub(a.i, b.i, r): return rtInt(r)
+  rtSubSlow(a, b, pos)
+
+proc rtMul*(a, b: RtVal, pos: RtPos): RtVal {.inline.} =
+  if a.kind == rtkInt and b.kind == rtkInt:
+    var r: int64
+    if not rtOvfMul(a.i, b.i, r): return rtInt(r)
+  rtMulSlow(a, b, pos)
+
+proc rtDiv*(a, b: RtVal, pos: RtPos): RtVal =
+  let r = max(rtRank(a, pos), rtRank(b, pos))
+  if a.kind == rtkFloat and a.f != a.f: return a
+  if b.kind == rtkFloat and b.f != b.f: return b
+  if rtIsZeroNum(b): rtThrow("ArithmeticException", "Divide by zero", pos)
+  case r
+  of 0:
+    # LongOps.divide, including its wrap for Long.MIN_VALUE / -1.
+    var n = a.i
+    var d = b.i
+    var x = (if n < 0: 0'u64 - cast[uint64](n) else: uint64(n))
+    var y = (if d < 0: 0'u64 - cast[uint64](d) else: uint64(d))
+    while y != 0:
+      let t = x mod y
+      x = y
+      y = t
+    if x == 0: return rtInt(0)
+    let g = cast[int64](x)
+    if g > 0:
+      n = (if n == low(int64) and g == 1: n else: n div g)
+      d = d div g
+    if d == 1: return rtInt(n)
+    if d < 0:
+      n = 0'i64 -% n
+      d = 0'i64 -% d
+    if d == 1: return RtVal(kind: rtkRatio, num: rtbFromInt(n), den: rtbFromInt(1))
+    RtVal(kind: rtkRatio, num: rtbFromInt(n), den: rtbFromInt(d))
+  of 1, 2:
+    rtRatioOf(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b)), pos)
+  else: rtFloat(rtToFloat(a) / rtToFloat(b))
+
+proc rtNegate(a: RtVal, pos: RtPos): RtVal =
+  case rtRank(a, pos)
+  of 0:
+    if a.i == low(int64): rtOverflow(pos)
+    rtInt(-a.i)
+  of 1: rtBigVal(rtbNeg(a.big))
+  of 2: RtVal(kind: rtkRatio, num: rtbNeg(a.num), den: a.den)
+  else: rtFloat(-a.f)
+
+proc rtInc*(a: RtVal, pos: RtPos): RtVal {.inline.} = rtAdd(a, rtInt(1), pos)
+proc rtDec*(a: RtVal, pos: RtPos): RtVal {.inline.} = rtSub(a, rtInt(1), pos)
+
+# Comparison result: -1, 0, 1, or 2 when unordered (a NaN is involved).
+proc rtCompareNum(a, b: RtVal, pos: RtPos): int =
+  if a.kind == rtkInt and b.kind == rtkInt:
+    return (if a.i < b.i: -1 elif a.i > b.i: 1 else: 0)
+  case max(rtRank(a, pos), rtRank(b, pos))
+  of 0, 1: rtbCmp(rtToBig(a), rtToBig(b))
+  of 2: rtbCmp(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtNumOf(b), rtDenOf(a)))
+  else:
+    let x = rtToFloat(a)
+    let y = rtToFloat(b)
+    if x < y: -1 elif x > y: 1 elif x == y: 0 else: 2
+
+proc rtLtB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
+  if a.kind == rtkInt and b.kind == rtkInt: a.i < b.i
+  else: rtCompareNum(a, b, pos) == -1
+
+proc rtGtB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
+  if a.kind == rtkInt and b.kind == rtkInt: a.i > b.i
+  else: rtCompareNum(a, b, pos) == 1
+
+proc rtLeB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
+  if a.kind == rtkInt and b.kind == rtkInt: a.i <= b.i
+  else:
+    let c = rtCompareNum(a, b, pos)
+    c == -1 or c == 0
+
+proc rtGeB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
+  if a.kind == rtkInt and b.kind == rtkInt: a.i >= b.i
+  else:
+    let c = rtCompareNum(a, b, pos)
+    c == 1 or c == 0
+
+proc rtLt*(a, b: RtVal, pos: RtPos): RtVal {.inline.} = rtBool(rtLtB(a, b, pos))
+proc rtGt*(a, b: RtVal, pos: RtPos): RtVal {.inline.} = rtBool(rtGtB(a, b, pos))
+proc rtLe*(a, b: RtVal, pos: RtPos): RtVal {.inline.} = rtBool(rtLeB(a, b, pos))
+proc rtGe*(a, b: RtVal, pos: RtPos): RtVal {.inline.} = rtBool(rtGeB(a, b, pos))
+
+proc rtIsZeroB*(a: RtVal, pos: RtPos): bool =
+  discard rtRank(a, pos)
+  rtIsZeroNum(a)
+
+proc rtSignum(a: RtVal, pos: RtPos): int =
+  case rtRank(a, pos)
+  of 0: (if a.i < 0: -1 elif a.i > 0: 1 else: 0)
+  of 1: rtbSign(a.big)
+  of 2: rtbSign(a.num)
+  else: (if a.f < 0.0: -1 elif a.f > 0.0: 1 else: 0)
+
+proc rtIsPosB*(a: RtVal, pos: RtPos): bool = rtSignum(a, pos) > 0
+proc rtIsNegB*(a: RtVal, pos: RtPos): bool = rtSignum(a, pos) < 0
+
+proc rtIsZero*(a: RtVal, pos: RtPos): RtVal = rtBool(rtIsZeroB(a, pos))
+proc rtIsPos*(a: RtVal, pos: RtPos): RtVal = rtBool(rtIsPosB(a, pos))
+proc rtIsNeg*(a: RtVal, pos: RtPos): RtVal = rtBool(rtIsNegB(a, pos))
+
+proc rtPrStr*(v: RtVal): string
+proc rtToStr*(v: RtVal): string
+
+proc rtIsEvenB(a: RtVal, pos: RtPos): bool =
+  case a.kind
+  of rtkInt: (a.i and 1) == 0
+  of rtkBig: (rtbLow64(a.big) and 1) == 0
+  else: rtThrow("IllegalArgumentException", "Argument must be an integer: " & rtToStr(a), pos)
+
+proc rtIsEven*(a: RtVal, pos: RtPos): RtVal = rtBool(rtIsEvenB(a, pos))
+proc rtIsOdd*(a: RtVal, pos: RtPos): RtVal = rtBool(not rtIsEvenB(a, pos))
+
+# Numbers.quotient and Numbers.remainder on doubles.
+proc rtFloatQuot(n, d: float64): float64 =
+  let q = n / d
+  if q <= 9.223372036854775807e18 and q >= -9.223372036854775808e18: float64(int64(q))
+  else: q
+
+proc rtFloatRem(n, d: float64): float64 =
+  let q = n / d
+  if q <= 9.223372036854775807e18 and q >= -9.223372036854775808e18: n - float64(int64(q)) * d
+  else: n - q * d
+
+proc rtQuot*(a, b: RtVal, pos: RtPos): RtVal =
+  let r = max(rtRank(a, pos), rtRank(b, pos))
+  if rtIsZeroNum(b): rtThrow("ArithmeticException", "Divide by zero", pos)
+  case r
+  of 0:
+    if a.i == low(int64) and b.i == -1: rtInt(a.i)  # Java wraps here
+    else: rtInt(a.i div b.i)
+  of 1: rtBigVal(rtbQuotRem(rtToBig(a), rtToBig(b))[0])
+  of 2:
+    rtBigVal(rtbQuotRem(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b)))[0])
+  else: rtFloat(rtFloatQuot(rtToFloat(a), rtToFloat(b)))
+
+proc rtRem*(a, b: RtVal, pos: RtPos): RtVal =
+  let r = max(rtRank(a, pos), rtRank(b, pos))
+  if rtIsZeroNum(b): rtThrow("ArithmeticException", "Divide by zero", pos)
+  case r
+  of 0:
+    if b.i == -1: rtInt(0)
+    else: rtInt(a.i mod b.i)
+  of 1: rtBigVal(rtbQuotRem(rtToBig(a), rtToBig(b))[1])
+  of 2:
+    let q = rtBigVal(rtbQuotRem(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b)))[0])
+    rtSub(a, rtMul(q, b, pos), pos)
+  else: rtFloat(rtFloatRem(rtToFloat(a), rtToFloat(b)))
+
+proc rtMod*(a, b: RtVal, pos: RtPos): RtVal =
+  let m = rtRem(a, b, pos)
+  if rtIsZeroNum(m) or (rtIsPosB(a, pos) == rtIsPosB(b, pos)): m
+  else: rtAdd(m, b, pos)
+
+proc rtIsNaN(v: RtVal): bool {.inline.} = v.kind == rtkFloat and v.f != v.f
+
+proc rtMax*(a, b: RtVal, pos: RtPos): RtVal =
+  if rtIsNaN(a): return a
+  if rtIsNaN(b): return b
+  if rtGtB(a, b, pos): a else: b
+
+proc rtMin*(a, b: RtVal, pos: RtPos): RtVal =
+  if rtIsNaN(a): return a
+  if rtIsNaN(b): return b
+  if rtLtB(a, b, pos): a else: b
+
+proc rtAbs*(a: RtVal, pos: RtPos): RtVal =
+  case rtRank(a, pos)
+  of 0: (if a.i < 0 and a.i != low(int64): rtInt(-a.i) else: a)
+  of 1: rtBigVal(rtbAbs(a.big))
+  of 2: RtVal(kind: rtkRatio, num: rtbAbs(a.num), den: a.den)
+  else: rtFloat(abs(a.f))
+
+# ---------------------------------------------------------------- sequences
+
+proc rtSeqCount(v: RtVal): int {.inline.} =
+  if v.kind == rtkList: v.cnt else: v.stop - v.off
+
+# The code points of a UTF-8 string (a malformed byte stands for itself).
+proc rtDecodeUtf8(s: string): seq[int32] =
+  var k = 0
+  while k < s.len:
+    let b0 = ord(s[k])
+    var cp = b0
+    var extra = 0
+    if b0 >= 0xF0 and b0 < 0xF8: (cp = b0 and 0x07; extra = 3)
+    elif b0 >= 0xE0: (cp = b0 and 0x0F; extra = 2)
+    elif b0 >= 0xC0: (cp = b0 and 0x1F; extra = 1)
+    if extra > 0 and k + extra < s.len + 0 and k + extra <= s.high:
+      var ok = true
+      for j in 1 .. extra:
+        if (ord(s[k + j]) and 0xC0) != 0x80: ok = false
+      if ok:
+        for j in 1 .. extra: cp = (cp shl 6) or (ord(s[k + j]) and 0x3F)
+        k += extra + 1
+        result.add int32(cp)
+        continue
+    result.add int32(b0)
+    inc k
+
+proc rtAddUtf8(buf: var string, cp: int32) =
+  let c = int(cp)
+  if c < 0x80: buf.add char(c)
+  elif c < 0x800:
+    buf.add char(0xC0 or (c shr 6))
+    buf.add char(0x80 or (c and 0x3F))
+  elif c < 0x10000:
+    buf.add char(0xE0 or (c shr 12))
+    buf.add char(0x80 or ((c shr 6) and 0x3F))
+    buf.add char(0x80 or (c and 0x3F))
+  else:
+    buf.add char(0xF0 or (c shr 18))
+    buf.add char(0x80 or ((c shr 12) and 0x3F))
+    buf.add char(0x80 or ((c shr 6) and 0x3F))
+    buf.add char(0x80 or (c and 0x3F))
+
+# A string's characters as a seq of character values.
+proc rtStringSeq(s: string): RtVal =
+  var items: seq[RtVal]
+  for cp in rtDecodeUtf8(s): items.add rtChar(int(cp))
+  let n = items.len
+  RtVal(kind: rtkSeq, sstore: RtStore(items: items), off: 0, stop: n)
+
+proc rtNoSeq(v: RtVal, pos: RtPos) {.noreturn.} =
+  rtThrow("IllegalArgumentException", "Don't know how to create ISeq from: " & rtClassName(v), pos)
+
+proc rtCountOf(v: RtVal, pos: RtPos): int =
+  case v.kind
+  of rtkNil: 0
+  of rtkList, rtkSeq: rtSeqCount(v)
+  of rtkVector: v.vlen
+  of rtkString:
+    # Java counts UTF-16 units: a code point above U+FFFF counts twice.
+    var n = 0
+    for cp in rtDecodeUtf8(v.s): n += (if cp > 0xFFFF: 2 else: 1)
+    n
+  else:
+    rtThrow("UnsupportedOperationException", "count not supported on this type: " & rtShortClass(v), pos)
+
+proc rtCount*(a: RtVal, pos: RtPos): RtVal = rtInt(rtCountOf(a, pos))
+
+proc rtFirst*(a: RtVal, pos: RtPos): RtVal =
+  case a.kind
+  of rtkNil: rtNil
+  of rtkList: (if a.cnt == 0: rtNil else: a.head)
+  of rtkSeq: (if a.off < a.stop: a.sstore.items[a.off] else: rtNil)
+  of rtkVector: (if a.vlen > 0: a.store.items[0] else: rtNil)
+  of rtkString:
+    if a.s.len == 0: rtNil else: rtChar(int(rtDecodeUtf8(a.s)[0]))
+  else: rtNoSeq(a, pos)
+
+proc rtRest*(a: RtVal, pos: RtPos): RtVal =
+  case a.kind
+  of rtkNil: rtEmptyListVal
+  of rtkList: (if a.cnt == 0: rtEmptyListVal else: a.tail)
+  of rtkSeq:
+    if a.stop - a.off <= 1: rtEmptyListVal
+    else: RtVal(kind: rtkSeq, sstore: a.sstore, off: a.off + 1, stop: a.stop)
+  of rtkVector:
+    if a.vlen <= 1: rtEmptyListVal
+    else: RtVal(kind: rtkSeq, sstore: a.store, off: 1, stop: a.vlen)
+  of rtkString:
+    let chars = rtStringSeq(a.s)
+    if chars.stop <= 1: rtEmptyListVal
+    else: RtVal(kind: rtkSeq, sstore: chars.sstore, off: 1, stop: chars.stop)
+  else: rtNoSeq(a, pos)
+
+proc rtIndexError(idx, n: int64, pos: RtPos) {.noreturn.} =
+  rtThrow("IndexOutOfBoundsException", "Index " & $idx & " out of bounds for length " & $n, pos)
+
+# The index as RT.nth takes it: truncated to an int.
+proc rtIndexOf(v: RtVal, pos: RtPos): int64 =
+  case v.kind
+  of rtkInt: v.i
+  of rtkBig: rtbLow64(v.big)
+  of rtkFloat: int64(v.f)
+  of rtkRatio: rtbLow64(rtbQuotRem(v.num, v.den)[0])
+  else: rtNotNumber(v, pos)
+
+proc rtNthImpl(coll, idx: RtVal, notFound: RtVal, pos: RtPos): RtVal =
+  let k = rtIndexOf(idx, pos)
+  template missing(n: int64) =
+    if notFound != nil: return notFound
+    rtIndexError(k, n, pos)
+  case coll.kind
+  of rtkNil: rtNil
+  of rtkVector:
+    if k < 0 or k >= coll.vlen: missing(coll.vlen)
+    coll.store.items[k]
+  of rtkSeq:
+    let n = coll.stop - coll.off
+    if k < 0 or k >= n: missing(n)
+    coll.sstore.items[coll.off + int(k)]
+  of rtkList:
+    if k < 0 or k >= coll.cnt: missing(coll.cnt)
+    var cur = coll
+    var j = 0'i64
+    while j < k and cur.kind == rtkList:
+      cur = cur.tail
+      inc j
+    if cur.kind == rtkList: cur.head else: cur.sstore.items[cur.off + int(k - j)]
+  of rtkString:
+    let cps = rtDecodeUtf8(coll.s)
+    if k < 0 or k >= cps.len:
+      if notFound != nil: return notFound
+      rtThrow("StringIndexOutOfBoundsException", "String index out of range: " & $k, pos)
+    rtChar(int(cps[k]))
+  else:
+    rtThrow("UnsupportedOperationException", "nth not supported on this type: " & rtShortClass(coll), pos)
+
+proc rtNth*(a, b: RtVal, pos: RtPos): RtVal = rtNthImpl(a, b, nil, pos)
+proc rtNth*(a, b, notFound: RtVal, pos: RtPos): RtVal = rtNthImpl(a, b, notFound, pos)
+
+proc rtConj*(coll, x: RtVal, pos: RtPos): RtVal =
+  case coll.kind
+  of rtkNil, rtkList, rtkSeq: rtCons(x, (if coll.kind == rtkNil: rtEmptyListVal else: coll))
+  of rtkVector:
+    if coll.vlen == coll.store.items.len:
+      coll.store.items.add x
+      RtVal(kind: rtkVector, store: coll.store, vlen: coll.vlen + 1)
+    else:
+      var items = coll.store.items[0 ..< coll.vlen]
+      items.add x
+      rtVecOf(items)
+  else:
+    rtCastError(coll, "clojure.lang.IPersistentCollection", pos)
+
+proc rtIsEmptyB(a: RtVal, pos: RtPos): bool =
+  case a.kind
+  of rtkNil: true
+  of rtkList, rtkSeq: rtSeqCount(a) == 0
+  of rtkVector: a.vlen == 0
+  of rtkString: a.s.len == 0
+  else: rtNoSeq(a, pos)
+
+proc rtIsEmpty*(a: RtVal, pos: RtPos): RtVal = rtBool(rtIsEmptyB(a, pos))
+proc rtIsNil*(a: RtVal, pos: RtPos): RtVal = rtBool(a == rtNil)
+proc rtNot*(a: RtVal, pos: RtPos): RtVal = rtBool(not rtTruthy(a))
+
+proc rtList*(a: RtVal, pos: RtPos): RtVal = rtCons(a, rtEmptyListVal)
+proc rtList*(a, b: RtVal, pos: RtPos): RtVal = rtCons(a, rtCons(b, rtEmptyListVal))
+proc rtList*(args: openArray[RtVal], pos: RtPos): RtVal = rtMakeList(args)
+proc rtVector*(a: RtVal, pos: RtPos): RtVal = rtMakeVector([a])
+proc rtVector*(a, b: RtVal, pos: RtPos): RtVal = rtMakeVector([a, b])
+proc rtVector*(args: openArray[RtVal], pos: RtPos): RtVal = rtMakeVector(args)
+
+# The elements of any sequential value, in order.
+iterator rtItems(v: RtVal): RtVal =
+  case v.kind
+  of rtkVector:
+    for k in 0 ..< v.vlen: yield v.store.items[k]
+  of rtkSeq:
+    for k in v.off ..< v.stop: yield v.sstore.items[k]
+  of rtkList:
+    var cur = v
+    while cur.kind == rtkList and cur.cnt > 0:
+      yield cur.head
+      cur = cur.tail
+    if cur.kind == rtkSeq:
+      for k in cur.off ..< cur.stop: yield cur.sstore.items[k]
+  else: discard
+
+proc rtSeqToArray(v: RtVal): seq[RtVal] =
+  for x in rtItems(v): result.add x
+
+# ---------------------------------------------------------------- equality
+
+proc rtIsSequential(v: RtVal): bool {.inline.} = v.kind in {rtkList, rtkVector, rtkSeq}
+
+# Numbers.equal compares only within one category: integers, ratios, doubles.
+proc rtCategory(v: RtVal): int =
+  case v.kind
+  of rtkInt, rtkBig: 0
+  of rtkRatio: 1
+  else: 2
+
+proc rtEqB*(a, b: RtVal, pos: RtPos): bool =
+  if a.kind == rtkInt and b.kind == rtkInt: return a.i == b.i
+  if a == b and not rtIsNaN(a): return true
+  case a.kind
+  of rtkInt, rtkBig, rtkRatio, rtkFloat:
+    if b.kind notin {rtkInt, rtkBig, rtkRatio, rtkFloat}: return false
+    # Same category (integer, ratio, floating) and equal value.
+    if rtCategory(a) != rtCategory(b): return false
+    rtCompareNum(a, b, pos) == 0
+  of rtkNil, rtkBool: a == b
+  of rtkString, rtkKeyword, rtkSymbol: b.kind == a.kind and a.s == b.s
+  of rtkChar: b.kind == rtkChar and a.c == b.c
+  of rtkFn: a == b
+  of rtkList, rtkVector, rtkSeq:
+    if not rtIsSequential(b): return false
+    if rtCountOf(a, pos) != rtCountOf(b, pos): return false
+    let xs = rtSeqToArray(a)
+    var k = 0
+    for y in rtItems(b):
+      if not rtEqB(xs[k], y, pos): return false
+      inc k
+    true
+
+proc rtEq*(a, b: RtVal, pos: RtPos): RtVal = rtBool(rtEqB(a, b, pos))
+proc rtNotEq*(a, b: RtVal, pos: RtPos): RtVal = rtBool(not rtEqB(a, b, pos))
+
+# ---------------------------------------------------------------- printing
+
+# Java's Double.toString layout over the shortest round-trip digits.
+proc rtAddFloat(buf: var string, f: float64, forStr: bool) =
+  if f != f:
+    buf.add(if forStr: "NaN" else: "##NaN")
+    return
+  if f == Inf:
+    buf.add(if forStr: "Infinity" else: "##Inf")
+    return
+  if f == NegInf:
+    buf.add(if forStr: "-Infinity" else: "##-Inf")
+    return
+  var raw = ""
+  raw.addFloatRoundtrip(f)
+  # Split the writer's text into a digit string D and exponent e with
+  # value = 0.D * 10^e.
+  var digits = ""
+  var pointAt = -1
+  var exp = 0
+  var k = 0
+  var neg = false
+  if raw.len > 0 and raw[0] == '-':
+    neg = true
+    k = 1
+  while k < raw.len:
+    let ch = raw[k]
+    if ch in {'0'..'9'}: digits.add ch
+    elif ch == '.': pointAt = digits.len
+    elif ch == 'e' or ch == 'E':
+      var j = k + 1
+      var eneg = false
+      if j < raw.len and (raw[j] == '+' or raw[j] == '-'):
+        eneg = raw[j] == '-'
+        inc j
+      var e = 0
+      while j < raw.len:
+        e = e * 10 + (ord(raw[j]) - ord('0'))
+        inc j
+      exp = (if eneg: -e else: e)
+      break
+    inc k
+  if pointAt < 0: pointAt = digits.len
+  var lead = 0
+  while lead < digits.len - 1 and digits[lead] == '0': inc lead
+  var e10 = pointAt + exp - lead          # value = 0.D * 10^e10
+  digits = digits[lead .. ^1]
+  while digits.len > 1 and digits[^1] == '0': digits.setLen(digits.len - 1)
+  if neg: buf.add '-'
+  if digits == "0":
+    buf.add "0.0"
+    return
+  if e10 >= -2 and e10 <= 7:
+    # 10^-3 <= |f| < 10^7: plain decimal.
+    if e10 <= 0:
+      buf.add "0."
+      for _ in 0 ..< -e10: buf.add '0'
+      buf.add digits
+    elif digits.len <= e10:
+      buf.add digits
+      for _ in digits.len ..< e10: buf.add '0'
+      buf.add ".0"
+    else:
+      buf.add digits[0 ..< e10]
+      buf.add '.'
+      buf.add digits[e10 .. ^1]
+  else:
+    buf.add digits[0]
+    buf.add '.'
+    buf.add(if digits.len > 1: digits[1 .. ^1] else: "0")
+    buf.add 'E'
+    buf.add $(e10 - 1)
+
+proc rtAddEscaped(buf: var string, s: string) =
+  buf.add '"'
+  for ch in s:
+    case ch
+    of '"': buf.add "\\\""
+    of '\\': buf.add "\\\\"
+    of '\n': buf.add "\\n"
+    of '\t': buf.add "\\t"
+    of '\r': buf.add "\\r"
+    of '\f': buf.add "\\f"
+    of '\b': buf.add "\\b"
+    else: buf.add ch
+  buf.add '"'
+
+proc rtAddCharName(buf: var string, c: int32) =
+  case c
+  of 10: buf.add "\\newline"
+  of 32: buf.add "\\space"
+  of 9: buf.add "\\tab"
+  of 8: buf.add "\\backspace"
+  of 12: buf.add "\\formfeed"
+  of 13: buf.add "\\return"
+  else:
+    buf.add '\\'
+    rtAddUtf8(buf, c)
+
+proc rtFnClass(name: string): string =
+  for ch in name:
+    if ch == '/': result.add '$'
+    elif ch == '-': result.add '_'
+    else: result.add ch
+
+# readably: as pr (strings quoted, characters named); otherwise as print.
+proc rtWrite(buf: var string, v: RtVal, readably: bool) =
+  case v.kind
+  of rtkNil: buf.add "nil"
+  of rtkBool: buf.add(if v.b: "true" else: "false")
+  of rtkInt: buf.add $v.i
+  of rtkBig:
+    buf.add rtbToString(v.big)
+    buf.add 'N'
+  of rtkRatio:
+    buf.add rtbToString(v.num)
+    buf.add '/'
+    buf.add rtbToString(v.den)
+  of rtkFloat: rtAddFloat(buf, v.f, false)
+  of rtkString:
+    if readably: rtAddEscaped(buf, v.s) else: buf.add v.s
+  of rtkKeyword:
+    buf.add ':'
+    buf.add v.s
+  of rtkSymbol: buf.add v.s
+  of rtkChar:
+    if readably: rtAddCharName(buf, v.c) else: rtAddUtf8(buf, v.c)
+  of rtkList, rtkSeq, rtkVector:
+    buf.add(if v.kind == rtkVector: '[' else: '(')
+    var first = true
+    for x in rtItems(v):
+      if not first: buf.add ' '
+      first = false
+      rtWrite(buf, x, readably)
+    buf.add(if v.kind == rtkVector: ']' else: ')')
+  of rtkFn:
+    let cls = rtFnClass(v.name)
+    buf.add "#object["
+    buf.add cls
+    buf.add " 0x0 \""
+    buf.add cls
+    buf.add "@0\"]"
+
+proc rtPrStr*(v: RtVal): string = rtWrite(result, v, true)
+
+# `str` of one value: nil is empty, a bigint loses its N, a double is
+# Double.toString, a collection prints readably.
+proc rtAddStr(buf: var string, v: RtVal) =
+  case v.kind
+  of rtkNil: discard
+  of rtkBig: buf.add rtbToString(v.big)
+  of rtkFloat: rtAddFloat(buf, v.f, true)
+  of rtkString: buf.add v.s
+  of rtkChar: rtAddUtf8(buf, v.c)
+  of rtkFn: buf.add(rtFnClass(v.name) & "@0")
+  else: rtWrite(buf, v, true)
+
+proc rtToStr*(v: RtVal): string = rtAddStr(result, v)
+
+proc rtStrOf*(a: RtVal, pos: RtPos): RtVal = rtStr(rtToStr(a))
+proc rtStrOf*(a, b: RtVal, pos: RtPos): RtVal =
+  var buf = ""
+  rtAddStr(buf, a)
+  rtAddStr(buf, b)
+  rtStr(buf)
+proc rtStrOf*(args: openArray[RtVal], pos: RtPos): RtVal =
+  var buf = ""
+  for a in args: rtAddStr(buf, a)
+  rtStr(buf)
+
+proc rtOut(s: string) =
+  if s.len > 0: discard stdout.writeBuffer(unsafeAddr s[0], s.len)
+
+proc rtPrint*(args: openArray[RtVal], pos: RtPos): RtVal =
+  var buf = ""
+  for k, a in args:
+    if k > 0: buf.add ' '
+    rtWrite(buf, a, false)
+  rtOut(buf)
+  rtNil
+
+proc rtPrintln*(args: openArray[RtVal], pos: RtPos): RtVal =
+  var buf = ""
+  for k, a in args:
+    if k > 0: buf.add ' '
+    rtWrite(buf, a, false)
+  buf.add '\n'
+  rtOut(buf)
+  rtNil
+
+proc rtPrint*(a: RtVal, pos: RtPos): RtVal = rtPrint([a], pos)
+proc rtPrint*(a, b: RtVal, pos: RtPos): RtVal = rtPrint([a, b], pos)
+proc rtPrintln*(a: RtVal, pos: RtPos): RtVal = rtPrintln([a], pos)
+proc rtPrintln*(a, b: RtVal, pos: RtPos): RtVal = rtPrintln([a, b], pos)
+
+# ---------------------------------------------------------------- functions
+
+proc rtArityError*(given: int, name: string, pos: RtPos) {.noreturn.} =
+  rtThrow("ArityException", "Wrong number of args (" & $given & ") passed to: " & name, pos)
+
+proc rtUnbound*(name: string, pos: RtPos) {.noreturn.} =
+  let full = (if '/' in name: name else: "user/" & name)
+  rtThrow("IllegalStateException", "Attempting to call unbound fn: #'" & full, pos)
+
+proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal =
+  case f.kind
+  of rtkFn:
+    if f.arity >= 0 and args.len != f.arity: rtArityError(args.len, f.name, pos)
+    if not f.builtin: return f.impl(args)
+    # A builtin called as a value raises without a position: give it this
+    # call's.
+    try:
+      result = f.impl(args)
+    except RtError as e:
+      if e.pos == 0: e.pos = pos
+      raise
+  of rtkVector:
+    if args.len != 1: rtArityError(args.len, "clojure.lang.PersistentVector", pos)
+    let k = rtIndexOf(args[0], pos)
+    if k < 0 or k >= f.vlen: rtIndexError(k, f.vlen, pos)
+    result = f.store.items[k]
+  of rtkKeyword:
+    # There are no maps, so a keyword finds nothing.
+    if args.len == 1: result = rtNil
+    elif args.len == 2: result = args[1]
+    else: rtArityError(args.len, "clojure.lang.Keyword", pos)
+  else:
+    rtCastError(f, "clojure.lang.IFn", pos)
+
+# ---------------------------------------------------------------- variadic entries
+
+proc rtNeedArgs(args: openArray[RtVal], lo, hi: int, name: string, pos: RtPos) {.inline.} =
+  if args.len < lo or (hi >= 0 and args.len > hi): rtArityError(args.len, "clojure.core/" & name, pos)
+
+proc rtAdd*(a: RtVal, pos: RtPos): RtVal =
+  discard rtRank(a, pos)
+  a
+
+proc rtAdd*(args: openArray[RtVal], pos: RtPos): RtVal =
+  if args.len == 0: return rtInt(0)
+  result = rtAdd(args[0], pos)
+  for k in 1 .. args.high: result = rtAdd(result, args[k], pos)
+
+proc rtMul*(a: RtVal, pos: RtPos): RtVal =
+  discard rtRank(a, pos)
+  a
+
+proc rtMul*(args: openArray[RtVal], pos: RtPos): RtVal =
+  if args.len == 0: return rtInt(1)
+  result = rtMul(args[0], pos)
+  for k in 1 .. args.high: result = rtMul(result, args[k], pos)
+
+proc rtSub*(a: RtVal, pos: RtPos): RtVal = rtNegate(a, pos)
+
+proc rtSub*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, -1, "-", pos)
+  if args.len == 1: return rtNegate(args[0], pos)
+  result = args[0]
+  for k in 1 .. args.high: result = rtSub(result, args[k], pos)
+
+proc rtDiv*(a: RtVal, pos: RtPos): RtVal = rtDiv(rtInt(1), a, pos)
+
+proc rtDiv*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, -1, "/", pos)
+  if args.len == 1: return rtDiv(args[0], pos)
+  result = args[0]
+  for k in 1 .. args.high: result = rtDiv(result, args[k], pos)
+
+proc rtEq*(a: RtVal, pos: RtPos): RtVal = rtTrue
+proc rtNotEq*(a: RtVal, pos: RtPos): RtVal = rtFalse
+
+proc rtEq*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, -1, "=", pos)
+  for k in 1 .. args.high:
+    if not rtEqB(args[k - 1], args[k], pos): return rtFalse
+  rtTrue
+
+proc rtNotEq*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, -1, "not=", pos)
+  rtNot(rtEq(args, pos), pos)
+
+# Chained comparisons stop at the first pair that fails, as Clojure's do.
+template rtChain(name, op: untyped, cname: string) =
+  proc name*(a: RtVal, pos: RtPos): RtVal = rtTrue
+  proc name*(args: openArray[RtVal], pos: RtPos): RtVal =
+    rtNeedArgs(args, 1, -1, cname, pos)
+    for k in 1 .. args.high:
+      if not op(args[k - 1], args[k], pos): return rtFalse
+    rtTrue
+
+rtChain(rtLt, rtLtB, "<")
+rtChain(rtGt, rtGtB, ">")
+rtChain(rtLe, rtLeB, "<=")
+rtChain(rtGe, rtGeB, ">=")
+
+proc rtMax*(a: RtVal, pos: RtPos): RtVal = a
+proc rtMin*(a: RtVal, pos: RtPos): RtVal = a
+
+proc rtMax*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, -1, "max", pos)
+  result = args[0]
+  for k in 1 .. args.high: result = rtMax(result, args[k], pos)
+
+proc rtMin*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, -1, "min", pos)
+  result = args[0]
+  for k in 1 .. args.high: result = rtMin(result, args[k], pos)
+
+proc rtConj*(a: RtVal, pos: RtPos): RtVal = a
+
+proc rtConj*(args: openArray[RtVal], pos: RtPos): RtVal =
+  if args.len == 0: return rtMakeVector([])
+  result = args[0]
+  for k in 1 .. args.high: result = rtConj(result, args[k], pos)
+
+template rtFixed1(name: untyped, cname: string) =
+  proc name*(args: openArray[RtVal], pos: RtPos): RtVal =
+    rtNeedArgs(args, 1, 1, cname, pos)
+    name(args[0], pos)
+
+template rtFixed2(name: untyped, cname: string) =
+  proc name*(args: openArray[RtVal], pos: RtPos): RtVal =
+    rtNeedArgs(args, 2, 2, cname, pos)
+    name(args[0], args[1], pos)
+
+rtFixed1(rtNot, "not")
+rtFixed1(rtInc, "inc")
+rtFixed1(rtDec, "dec")
+rtFixed1(rtAbs, "abs")
+rtFixed1(rtIsZero, "zero?")
+rtFixed1(rtIsPos, "pos?")
+rtFixed1(rtIsNeg, "neg?")
+rtFixed1(rtIsEven, "even?")
+rtFixed1(rtIsOdd, "odd?")
+rtFixed1(rtCount, "count")
+rtFixed1(rtFirst, "first")
+rtFixed1(rtRest, "rest")
+rtFixed1(rtIsEmpty, "empty?")
+rtFixed1(rtIsNil, "nil?")
+rtFixed2(rtMod, "mod")
+rtFixed2(rtRem, "rem")
+rtFixed2(rtQuot, "quot")
+
+proc rtNth*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 2, 3, "nth", pos)
+  if args.len == 2: rtNth(args[0], args[1], pos) else: rtNth(args[0], args[1], args[2], pos)
+
+# ---------------------------------------------------------------- builtins as values
+
+proc rtBuiltinFn(name: string, impl: proc (args: openArray[RtVal], pos: RtPos): RtVal {.nimcall.}): RtVal =
+  let f = proc (args: openArray[RtVal]): RtVal = impl(args, 0)
+  RtVal(kind: rtkFn, name: "clojure.core/" & name, arity: -1, builtin: true, impl: f)
+
+proc rtBuiltin*(name: string): RtVal =
+  case name
+  of "+": rtBuiltinFn(name, rtAdd)
+  of "-": rtBuiltinFn(name, rtSub)
+  of "*": rtBuiltinFn(name, rtMul)
+  of "/": rtBuiltinFn(name, rtDiv)
+  of "=": rtBuiltinFn(name, rtEq)
+  of "<": rtBuiltinFn(name, rtLt)
+  of ">": rtBuiltinFn(name, rtGt)
+  of "<=": rtBuiltinFn(name, rtLe)
+  of ">=": rtBuiltinFn(name, rtGe)
+  of "not=": rtBuiltinFn(name, rtNotEq)
+  of "not": rtBuiltinFn(name, rtNot)
+  of "inc": rtBuiltinFn(name, rtInc)
+  of "dec": rtBuiltinFn(name, rtDec)
+  of "mod": rtBuiltinFn(name, rtMod)
+  of "rem": rtBuiltinFn(name, rtRem)
+  of "quot": rtBuiltinFn(name, rtQuot)
+  of "max": rtBuiltinFn(name, rtMax)
+  of "min": rtBuiltinFn(name, rtMin)
+  of "abs": rtBuiltinFn(name, rtAbs)
+  of "zero?": rtBuiltinFn(name, rtIsZero)
+  of "pos?": rtBuiltinFn(name, rtIsPos)
+  of "neg?": rtBuiltinFn(name, rtIsNeg)
+  of "even?": rtBuiltinFn(name, rtIsEven)
+  of "odd?": rtBuiltinFn(name, rtIsOdd)
+  of "str": rtBuiltinFn(name, rtStrOf)
+  of "print": rtBuiltinFn(name, rtPrint)
+  of "println": rtBuiltinFn(name, rtPrintln)
+  of "count": rtBuiltinFn(name, rtCount)
+  of "first": rtBuiltinFn(name, rtFirst)
+  of "rest": rtBuiltinFn(name, rtRest)
+  of "nth": rtBuiltinFn(name, rtNth)
+  of "conj": rtBuiltinFn(name, rtConj)
+  of "list": rtBuiltinFn(name, rtList)
+  of "vector": rtBuiltinFn(name, rtVector)
+  of "empty?": rtBuiltinFn(name, rtIsEmpty)
+  of "nil?": rtBuiltinFn(name, rtIsNil)
+  else: rtThrow("IllegalArgumentException", "Unable to resolve symbol: " & name, 0)
+
+# ---------------------------------------------------------------- the program
+
+proc rtReport(sourcePath, cls, msg: string, pos: RtPos) =
+  flushFile(stdout)
+  var text = sourcePath
+  if pos > 0:
+    text.add ':'
+    text.add $(pos div 65536)
+    text.add ':'
+    text.add $(pos mod 65536)
+  text.add ": error: "
+  text.add msg
+  text.add "\nError: unhandled exception: "
+  text.add msg
+  text.add " ["
+  text.add cls
+  text.add "]\n"
+  stderr.write text
+  flushFile(stderr)
+
+proc rtRunProgram*(sourcePath: string, body: proc ()) =
+  try:
+    body()
+  except RtError as e:
+    rtReport(sourcePath, e.cls, e.msg, e.pos)
+    quit(1)
+  except CatchableError as e:
+    rtReport(sourcePath, $e.name, e.msg, 0)
+    quit(1)
+  except Defect as e:
+    rtReport(sourcePath, $e.name, e.msg, 0)
+    quit(1)
+  flushFile(stdout)
+  quit(0)
