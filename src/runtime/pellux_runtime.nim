@@ -13,6 +13,7 @@
 ##           RtFnImpl = proc (args: openArray[RtVal]): RtVal {.closure.},
 ##           RtError (CatchableError with `cls`, `pos`)
 ##   values  rtNil rtTrue rtFalse; rtInt(int64) rtFloat(float64) rtBool(bool)
+##           rtBigInt(decimal digits)
 ##           rtStr(string) rtKeyword(string) rtSymbol(string) rtChar(int)
 ##           rtMakeList(openArray[RtVal]) rtMakeVector(openArray[RtVal])
 ##           rtTruthy(v): bool
@@ -20,6 +21,7 @@
 ##           rtArityError(given, name, pos) rtUnbound(name, pos)
 ##   errors  rtThrow(cls, msg, pos) rtRunProgram(sourcePath, body)
 ##   text    rtPrStr(v): string (readable, as `pr-str`)
+##           rtPrintStr(v): string (as `print-str`)
 ##           rtToStr(v): string (as `str` of one value)
 ##   builtins, each as rtNAME(args: openArray[RtVal], pos) and the direct
 ##   overloads listed beside it (a = one RtVal, ab = two):
@@ -221,15 +223,17 @@ proc rtbMulMag(a, b: seq[uint32]): seq[uint32] =
     result[x + b.len] = uint32(carry)
   rtbNorm(result)
 
-proc rtbDivSmall(a: seq[uint32], d: uint32): (seq[uint32], uint32) =
-  var q = newSeq[uint32](a.len)
+# Division results come back through var parameters: Nim 1.6 can let a
+# seq returned inside a tuple share its buffer with the caller's argument.
+proc rtbDivSmall(a: seq[uint32], d: uint32, q: var seq[uint32]): uint32 =
+  q = newSeq[uint32](a.len)
   var r = 0'u64
   for k in countdown(a.high, 0):
     let cur = (r shl 32) or uint64(a[k])
     q[k] = uint32(cur div uint64(d))
     r = cur mod uint64(d)
   rtbNorm(q)
-  (q, uint32(r))
+  uint32(r)
 
 proc rtbLeadingZeros(x: uint32): int =
   var v = x
@@ -238,11 +242,15 @@ proc rtbLeadingZeros(x: uint32): int =
     inc result
 
 # Long division of magnitudes (Knuth, algorithm D), quotient and remainder.
-proc rtbDivModMag(u, v: seq[uint32]): (seq[uint32], seq[uint32]) =
-  if rtbCmpMag(u, v) < 0: return (newSeq[uint32](), u)
+proc rtbDivModMag(u, v: seq[uint32], quot, rem: var seq[uint32]) =
+  if rtbCmpMag(u, v) < 0:
+    quot = newSeq[uint32]()
+    rem = u
+    return
   if v.len == 1:
-    let (q, r) = rtbDivSmall(u, v[0])
-    return (q, (if r == 0: newSeq[uint32]() else: @[r]))
+    let r = rtbDivSmall(u, v[0], quot)
+    rem = (if r == 0: newSeq[uint32]() else: @[r])
+    return
   let n = v.len
   let m = u.len - n
   let s = rtbLeadingZeros(v[n - 1])
@@ -296,7 +304,8 @@ proc rtbDivModMag(u, v: seq[uint32]): (seq[uint32], seq[uint32]) =
     r[n - 1] = un[n - 1] shr s
   rtbNorm(q)
   rtbNorm(r)
-  (q, r)
+  quot = q
+  rem = r
 
 proc rtbNeg(a: RtBig): RtBig =
   result = a
@@ -325,13 +334,15 @@ proc rtbMul(a, b: RtBig): RtBig =
   result.neg = a.neg != b.neg and result.mag.len > 0
 
 # Truncating division, as Java's BigInteger divide and remainder.
-proc rtbQuotRem(a, b: RtBig): (RtBig, RtBig) =
-  let (q, r) = rtbDivModMag(a.mag, b.mag)
-  var qb = RtBig(mag: q)
-  qb.neg = (a.neg != b.neg) and q.len > 0
-  var rb = RtBig(mag: r)
-  rb.neg = a.neg and r.len > 0
-  (qb, rb)
+proc rtbQuot(a, b: RtBig): RtBig =
+  var r: seq[uint32]
+  rtbDivModMag(a.mag, b.mag, result.mag, r)
+  result.neg = (a.neg != b.neg) and result.mag.len > 0
+
+proc rtbRem(a, b: RtBig): RtBig =
+  var q: seq[uint32]
+  rtbDivModMag(a.mag, b.mag, q, result.mag)
+  result.neg = a.neg and result.mag.len > 0
 
 proc rtbCmp(a, b: RtBig): int =
   if a.neg != b.neg: return (if a.neg: -1 else: 1)
@@ -345,7 +356,8 @@ proc rtbGcd(a, b: RtBig): RtBig =
   var x = a.mag
   var y = b.mag
   while y.len > 0:
-    let (_, r) = rtbDivModMag(x, y)
+    var q, r: seq[uint32]
+    rtbDivModMag(x, y, q, r)
     x = y
     y = r
   RtBig(mag: x)
@@ -357,8 +369,8 @@ proc rtbToString(a: RtBig): string =
   var chunks: seq[uint32]
   var m = a.mag
   while m.len > 0:
-    let (q, r) = rtbDivSmall(m, 1_000_000_000'u32)
-    chunks.add r
+    var q: seq[uint32]
+    chunks.add rtbDivSmall(m, 1_000_000_000'u32, q)
     m = q
   if a.neg: result.add '-'
   result.add $chunks[^1]
@@ -383,6 +395,20 @@ proc rtOvfSub(a, b: int64, r: var int64): bool {.importc: "__builtin_sub_overflo
 proc rtOvfMul(a, b: int64, r: var int64): bool {.importc: "__builtin_mul_overflow", nodecl.}
 
 proc rtBigVal(b: sink RtBig): RtVal = RtVal(kind: rtkBig, big: b)
+
+# A bigint (printed with N) from decimal digits with an optional sign.
+proc rtBigInt*(digits: string): RtVal =
+  var b = RtBig()
+  var k = 0
+  var neg = false
+  if k < digits.len and (digits[k] == '-' or digits[k] == '+'):
+    neg = digits[k] == '-'
+    inc k
+  while k < digits.len:
+    b.mag = rtbAddMag(rtbMulMag(b.mag, @[10'u32]), (if digits[k] == '0': @[] else: @[uint32(ord(digits[k]) - ord('0'))]))
+    inc k
+  b.neg = neg and b.mag.len > 0
+  rtBigVal(b)
 
 # The class names that Clojure's messages use.
 proc rtClassName(v: RtVal): string =
@@ -444,12 +470,13 @@ proc rtRatioToFloat(num, den: RtBig): float64 =
   # Scale n by 10 until the integer quotient has at least 17 digits.
   var scale = 0
   let ten = @[10'u32]
-  var (q, r) = rtbDivModMag(n, d)
+  var q, r: seq[uint32]
+  rtbDivModMag(n, d, q, r)
   let limit = @[0x6FC1_0000'u32, 0x0023_86F2'u32] # 10^16
   while rtbCmpMag(q, limit) < 0:
     n = rtbMulMag(n, ten)
     inc scale
-    (q, r) = rtbDivModMag(n, d)
+    rtbDivModMag(n, d, q, r)
   # Now q has >= 17 digits: reduce to exactly 16, rounding half even on
   # the dropped digits and the remainder.
   var digits = rtbToString(RtBig(mag: q))
@@ -495,8 +522,8 @@ proc rtRatioOf(num, den: RtBig, pos: RtPos): RtVal =
   if rtbIsZero(den): rtThrow("ArithmeticException", "Divide by zero", pos)
   let g = rtbGcd(num, den)
   if rtbIsZero(g): return rtBigVal(RtBig())
-  var n = rtbQuotRem(num, g)[0]
-  var d = rtbQuotRem(den, g)[0]
+  var n = rtbQuot(num, g)
+  var d = rtbQuot(den, g)
   if d.neg:
     n = rtbNeg(n)
     d = rtbNeg(d)
@@ -565,25 +592,22 @@ proc rtDiv*(a, b: RtVal, pos: RtPos): RtVal =
   if rtIsZeroNum(b): rtThrow("ArithmeticException", "Divide by zero", pos)
   case r
   of 0:
-    # LongOps.divide, including its wrap for Long.MIN_VALUE / -1.
-    var n = a.i
-    var d = b.i
-    var x = (if n < 0: 0'u64 - cast[uint64](n) else: uint64(n))
-    var y = (if d < 0: 0'u64 - cast[uint64](d) else: uint64(d))
-    while y != 0:
-      let t = x mod y
-      x = y
-      y = t
-    if x == 0: return rtInt(0)
-    let g = cast[int64](x)
-    if g > 0:
-      n = (if n == low(int64) and g == 1: n else: n div g)
-      d = d div g
+    # LongOps.divide step by step, with Java's wrapping division and
+    # negation: (/ Long/MIN_VALUE -1) is Long/MIN_VALUE there.
+    var u = a.i
+    var v = b.i
+    while v != 0:
+      let t = (if v == -1: 0'i64 else: u mod v)
+      u = v
+      v = t
+    let g = u
+    if g == 0: return rtInt(0)
+    var n = (if g == -1: 0'i64 -% a.i else: a.i div g)
+    var d = (if g == -1: 0'i64 -% b.i else: b.i div g)
     if d == 1: return rtInt(n)
     if d < 0:
       n = 0'i64 -% n
       d = 0'i64 -% d
-    if d == 1: return RtVal(kind: rtkRatio, num: rtbFromInt(n), den: rtbFromInt(1))
     RtVal(kind: rtkRatio, num: rtbFromInt(n), den: rtbFromInt(d))
   of 1, 2:
     rtRatioOf(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b)), pos)
@@ -657,6 +681,7 @@ proc rtIsPos*(a: RtVal, pos: RtPos): RtVal = rtBool(rtIsPosB(a, pos))
 proc rtIsNeg*(a: RtVal, pos: RtPos): RtVal = rtBool(rtIsNegB(a, pos))
 
 proc rtPrStr*(v: RtVal): string
+proc rtPrintStr*(v: RtVal): string
 proc rtToStr*(v: RtVal): string
 
 proc rtIsEvenB(a: RtVal, pos: RtPos): bool =
@@ -686,9 +711,9 @@ proc rtQuot*(a, b: RtVal, pos: RtPos): RtVal =
   of 0:
     if a.i == low(int64) and b.i == -1: rtInt(a.i)  # Java wraps here
     else: rtInt(a.i div b.i)
-  of 1: rtBigVal(rtbQuotRem(rtToBig(a), rtToBig(b))[0])
+  of 1: rtBigVal(rtbQuot(rtToBig(a), rtToBig(b)))
   of 2:
-    rtBigVal(rtbQuotRem(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b)))[0])
+    rtBigVal(rtbQuot(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b))))
   else: rtFloat(rtFloatQuot(rtToFloat(a), rtToFloat(b)))
 
 proc rtRem*(a, b: RtVal, pos: RtPos): RtVal =
@@ -698,9 +723,9 @@ proc rtRem*(a, b: RtVal, pos: RtPos): RtVal =
   of 0:
     if b.i == -1: rtInt(0)
     else: rtInt(a.i mod b.i)
-  of 1: rtBigVal(rtbQuotRem(rtToBig(a), rtToBig(b))[1])
+  of 1: rtBigVal(rtbRem(rtToBig(a), rtToBig(b)))
   of 2:
-    let q = rtBigVal(rtbQuotRem(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b)))[0])
+    let q = rtBigVal(rtbQuot(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b))))
     rtSub(a, rtMul(q, b, pos), pos)
   else: rtFloat(rtFloatRem(rtToFloat(a), rtToFloat(b)))
 
@@ -831,7 +856,7 @@ proc rtIndexOf(v: RtVal, pos: RtPos): int64 =
   of rtkInt: v.i
   of rtkBig: rtbLow64(v.big)
   of rtkFloat: int64(v.f)
-  of rtkRatio: rtbLow64(rtbQuotRem(v.num, v.den)[0])
+  of rtkRatio: rtbLow64(rtbQuot(v.num, v.den))
   else: rtNotNumber(v, pos)
 
 proc rtNthImpl(coll, idx: RtVal, notFound: RtVal, pos: RtPos): RtVal =
@@ -933,7 +958,8 @@ proc rtCategory(v: RtVal): int =
 
 proc rtEqB*(a, b: RtVal, pos: RtPos): bool =
   if a.kind == rtkInt and b.kind == rtkInt: return a.i == b.i
-  if a == b and not rtIsNaN(a): return true
+  # Identity first, as Util.equiv does: a NaN held in one place equals itself.
+  if a == b: return true
   case a.kind
   of rtkInt, rtkBig, rtkRatio, rtkFloat:
     if b.kind notin {rtkInt, rtkBig, rtkRatio, rtkFloat}: return false
@@ -1101,6 +1127,7 @@ proc rtWrite(buf: var string, v: RtVal, readably: bool) =
     buf.add "@0\"]"
 
 proc rtPrStr*(v: RtVal): string = rtWrite(result, v, true)
+proc rtPrintStr*(v: RtVal): string = rtWrite(result, v, false)
 
 # `str` of one value: nil is empty, a bigint loses its N, a double is
 # Double.toString, a collection prints readably.
@@ -1191,18 +1218,20 @@ proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal =
 proc rtNeedArgs(args: openArray[RtVal], lo, hi: int, name: string, pos: RtPos) {.inline.} =
   if args.len < lo or (hi >= 0 and args.len > hi): rtArityError(args.len, "clojure.core/" & name, pos)
 
-proc rtAdd*(a: RtVal, pos: RtPos): RtVal =
-  discard rtRank(a, pos)
+# One argument: Clojure only casts it to Number, so nil passes.
+proc rtCastNumber(a: RtVal, pos: RtPos): RtVal =
+  if a.kind notin {rtkNil, rtkInt, rtkBig, rtkRatio, rtkFloat}:
+    rtThrow("ClassCastException", "Cannot cast " & rtClassName(a) & " to java.lang.Number", pos)
   a
+
+proc rtAdd*(a: RtVal, pos: RtPos): RtVal = rtCastNumber(a, pos)
 
 proc rtAdd*(args: openArray[RtVal], pos: RtPos): RtVal =
   if args.len == 0: return rtInt(0)
   result = rtAdd(args[0], pos)
   for k in 1 .. args.high: result = rtAdd(result, args[k], pos)
 
-proc rtMul*(a: RtVal, pos: RtPos): RtVal =
-  discard rtRank(a, pos)
-  a
+proc rtMul*(a: RtVal, pos: RtPos): RtVal = rtCastNumber(a, pos)
 
 proc rtMul*(args: openArray[RtVal], pos: RtPos): RtVal =
   if args.len == 0: return rtInt(1)

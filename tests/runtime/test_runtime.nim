@@ -1,0 +1,425 @@
+## Checks the runtime against the rows of cases.edn (what Clojure 1.11 prints
+## for each expression; check_cases.clj confirms them with clojure), then the
+## behaviours a row cannot show: positions carried by errors, closures and
+## their arity errors, vectors that share a store, big-number arithmetic
+## against exact identities.
+##
+## Every row is evaluated three ways, since the generated code reaches the
+## builtins all three: as a function value through rtCall(rtBuiltin(name)),
+## through the variadic entry rtNAME(args, pos), and through the direct
+## overload for one or two arguments where there is one.
+
+import std/strutils
+import pellux_runtime
+
+const casesText = staticRead("cases.edn")
+
+var failures = 0
+var checks = 0
+
+proc fail(what: string) =
+  inc failures
+  echo "FAIL: ", what
+
+proc check(what: string, cond: bool) =
+  inc checks
+  if not cond: fail(what)
+
+# ---------------------------------------------------------------- a small reader
+
+type Cursor = object
+  text: string
+  at: int
+
+proc strtod(s: cstring, endp: pointer): cdouble {.importc: "strtod", header: "<stdlib.h>".}
+
+proc skipBlank(c: var Cursor) =
+  while c.at < c.text.len:
+    let ch = c.text[c.at]
+    if ch in {' ', '\t', '\n', '\r', ','}: inc c.at
+    elif ch == ';':
+      while c.at < c.text.len and c.text[c.at] != '\n': inc c.at
+    else: break
+
+proc atEnd(c: var Cursor): bool =
+  skipBlank(c)
+  c.at >= c.text.len
+
+proc isDelim(ch: char): bool = ch in {' ', '\t', '\n', '\r', ',', '(', ')', '[', ']', '"', ';'}
+
+proc token(c: var Cursor): string =
+  while c.at < c.text.len and not isDelim(c.text[c.at]):
+    result.add c.text[c.at]
+    inc c.at
+
+proc allDigits(s: string): bool =
+  result = s.len > 0
+  for ch in s:
+    if ch notin {'0'..'9'}: return false
+
+proc number(tok: string): RtVal =
+  var body = tok
+  var sign = ""
+  if body[0] in {'-', '+'}:
+    sign = body[0 .. 0]
+    body = body[1 .. ^1]
+  let slash = body.find('/')
+  if slash >= 0:
+    # A ratio literal, small enough here for its parts to be longs.
+    return rtDiv(number(sign & body[0 ..< slash]), number(body[slash + 1 .. ^1]), 0)
+  if body.endsWith("N"): return rtBigInt(sign & body[0 ..< body.len - 1])
+  if allDigits(body):
+    # Past 64 bits the reader makes a bigint, as Clojure's does.
+    if body.len > 19 or (body.len == 19 and body > (if sign == "-": "9223372036854775808" else: "9223372036854775807")):
+      return rtBigInt(sign & body)
+    var v = 0'i64
+    for ch in body: v = v * 10 - (ord(ch) - ord('0'))
+    return rtInt(if sign == "-": v else: -v)
+  rtFloat(float64(strtod(cstring(tok), nil)))
+
+proc readForm(c: var Cursor): RtVal
+
+proc readSeq(c: var Cursor, close: char): seq[RtVal] =
+  while true:
+    skipBlank(c)
+    if c.text[c.at] == close:
+      inc c.at
+      return
+    result.add readForm(c)
+
+proc readForm(c: var Cursor): RtVal =
+  skipBlank(c)
+  let ch = c.text[c.at]
+  case ch
+  of '(':
+    inc c.at
+    rtMakeList(readSeq(c, ')'))
+  of '[':
+    inc c.at
+    rtMakeVector(readSeq(c, ']'))
+  of '\'':
+    inc c.at
+    rtMakeList([rtSymbol("quote"), readForm(c)])
+  of '"':
+    inc c.at
+    var s = ""
+    while c.text[c.at] != '"':
+      if c.text[c.at] == '\\':
+        inc c.at
+        case c.text[c.at]
+        of 'n': s.add '\n'
+        of 't': s.add '\t'
+        else: s.add c.text[c.at]
+      else: s.add c.text[c.at]
+      inc c.at
+    inc c.at
+    rtStr(s)
+  of '\\':
+    inc c.at
+    var name = $c.text[c.at]
+    inc c.at
+    name.add token(c)
+    case name
+    of "space": rtChar(32)
+    of "newline": rtChar(10)
+    of "tab": rtChar(9)
+    else: rtChar(ord(name[0]))
+  of ':':
+    inc c.at
+    rtKeyword(token(c))
+  of '#':
+    let tok = token(c)
+    case tok
+    of "##Inf": rtFloat(Inf)
+    of "##-Inf": rtFloat(NegInf)
+    else: rtFloat(NaN)
+  else:
+    let tok = token(c)
+    if tok == "nil": rtNil
+    elif tok == "true": rtTrue
+    elif tok == "false": rtFalse
+    elif tok[0] in {'0'..'9'} or (tok.len > 1 and tok[0] in {'-', '+'} and tok[1] in {'0'..'9'}):
+      number(tok)
+    else: rtSymbol(tok)
+
+# ---------------------------------------------------------------- three ways to call
+
+proc items(v: RtVal): seq[RtVal] =
+  var cur = v
+  while not rtTruthy(rtIsEmpty(cur, 0)):
+    result.add rtFirst(cur, 0)
+    cur = rtRest(cur, 0)
+
+proc variadic(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
+  case name
+  of "+": rtAdd(a, pos)
+  of "-": rtSub(a, pos)
+  of "*": rtMul(a, pos)
+  of "/": rtDiv(a, pos)
+  of "=": rtEq(a, pos)
+  of "<": rtLt(a, pos)
+  of ">": rtGt(a, pos)
+  of "<=": rtLe(a, pos)
+  of ">=": rtGe(a, pos)
+  of "not=": rtNotEq(a, pos)
+  of "not": rtNot(a, pos)
+  of "inc": rtInc(a, pos)
+  of "dec": rtDec(a, pos)
+  of "mod": rtMod(a, pos)
+  of "rem": rtRem(a, pos)
+  of "quot": rtQuot(a, pos)
+  of "max": rtMax(a, pos)
+  of "min": rtMin(a, pos)
+  of "abs": rtAbs(a, pos)
+  of "zero?": rtIsZero(a, pos)
+  of "pos?": rtIsPos(a, pos)
+  of "neg?": rtIsNeg(a, pos)
+  of "even?": rtIsEven(a, pos)
+  of "odd?": rtIsOdd(a, pos)
+  of "str": rtStrOf(a, pos)
+  of "count": rtCount(a, pos)
+  of "first": rtFirst(a, pos)
+  of "rest": rtRest(a, pos)
+  of "nth": rtNth(a, pos)
+  of "conj": rtConj(a, pos)
+  of "list": rtList(a, pos)
+  of "vector": rtVector(a, pos)
+  of "empty?": rtIsEmpty(a, pos)
+  of "nil?": rtIsNil(a, pos)
+  else: raise newException(ValueError, "no variadic entry for " & name)
+
+# The direct overload for this count, or nil where there is none.
+proc direct(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
+  if a.len == 1:
+    let x = a[0]
+    case name
+    of "+": rtAdd(x, pos)
+    of "-": rtSub(x, pos)
+    of "*": rtMul(x, pos)
+    of "/": rtDiv(x, pos)
+    of "=": rtEq(x, pos)
+    of "not=": rtNotEq(x, pos)
+    of "<": rtLt(x, pos)
+    of ">": rtGt(x, pos)
+    of "<=": rtLe(x, pos)
+    of ">=": rtGe(x, pos)
+    of "not": rtNot(x, pos)
+    of "inc": rtInc(x, pos)
+    of "dec": rtDec(x, pos)
+    of "max": rtMax(x, pos)
+    of "min": rtMin(x, pos)
+    of "abs": rtAbs(x, pos)
+    of "zero?": rtIsZero(x, pos)
+    of "pos?": rtIsPos(x, pos)
+    of "neg?": rtIsNeg(x, pos)
+    of "even?": rtIsEven(x, pos)
+    of "odd?": rtIsOdd(x, pos)
+    of "str": rtStrOf(x, pos)
+    of "count": rtCount(x, pos)
+    of "first": rtFirst(x, pos)
+    of "rest": rtRest(x, pos)
+    of "conj": rtConj(x, pos)
+    of "list": rtList(x, pos)
+    of "vector": rtVector(x, pos)
+    of "empty?": rtIsEmpty(x, pos)
+    of "nil?": rtIsNil(x, pos)
+    else: nil
+  elif a.len == 2:
+    let x = a[0]
+    let y = a[1]
+    case name
+    of "+": rtAdd(x, y, pos)
+    of "-": rtSub(x, y, pos)
+    of "*": rtMul(x, y, pos)
+    of "/": rtDiv(x, y, pos)
+    of "=": rtEq(x, y, pos)
+    of "not=": rtNotEq(x, y, pos)
+    of "<": rtLt(x, y, pos)
+    of ">": rtGt(x, y, pos)
+    of "<=": rtLe(x, y, pos)
+    of ">=": rtGe(x, y, pos)
+    of "mod": rtMod(x, y, pos)
+    of "rem": rtRem(x, y, pos)
+    of "quot": rtQuot(x, y, pos)
+    of "max": rtMax(x, y, pos)
+    of "min": rtMin(x, y, pos)
+    of "str": rtStrOf(x, y, pos)
+    of "nth": rtNth(x, y, pos)
+    of "conj": rtConj(x, y, pos)
+    of "list": rtList(x, y, pos)
+    of "vector": rtVector(x, y, pos)
+    else: nil
+  elif a.len == 3 and name == "nth": rtNth(a[0], a[1], a[2], pos)
+  else: nil
+
+type Way = enum asValue, asVariadic, asDirect
+
+proc eval(form: RtVal, way: Way): RtVal =
+  case form.kind
+  of rtkSymbol: rtBuiltin(rtToStr(form))
+  of rtkVector:
+    var xs: seq[RtVal]
+    for x in items(form): xs.add eval(x, way)
+    rtMakeVector(xs)
+  of rtkList:
+    let parts = items(form)
+    if parts.len == 0: return form
+    let head = parts[0]
+    if head.kind == rtkSymbol and rtToStr(head) == "quote": return parts[1]
+    var args: seq[RtVal]
+    for x in parts[1 .. ^1]: args.add eval(x, way)
+    if head.kind != rtkSymbol or way == asValue:
+      return rtCall(eval(head, way), args, 0)
+    let name = rtToStr(head)
+    if way == asDirect:
+      let r = direct(name, args, 0)
+      if r != nil: return r
+    variadic(name, args, 0)
+  else: form
+
+# print-str of the value, or "!Class: message" for an error.
+proc outcome(form: RtVal, way: Way): string =
+  try:
+    rtPrintStr(eval(form, way))
+  except RtError as e:
+    "!" & e.cls & ": " & e.msg
+
+proc agrees(expected, actual: string): bool =
+  if expected.len > 0 and expected[0] == '!' and expected.find(": ") < 0:
+    actual.startsWith(expected & ": ")
+  else:
+    expected == actual
+
+proc checkRows() =
+  var c = Cursor(text: casesText)
+  var rows = 0
+  while not atEnd(c):
+    let form = readForm(c)
+    let arrow = readForm(c)
+    doAssert rtToStr(arrow) == "=>", "no => after " & rtPrStr(form)
+    let expected = rtToStr(readForm(c))
+    inc rows
+    for way in Way:
+      let actual = outcome(form, way)
+      check(rtPrStr(form) & " (" & $way & "): expected " & expected & ", got " & actual,
+            agrees(expected, actual))
+  check("the table was read", rows > 0)
+
+# ---------------------------------------------------------------- beyond the table
+
+proc raised(body: proc ()): ref RtError =
+  try:
+    body()
+  except RtError as e:
+    return e
+  nil
+
+proc checkPositions() =
+  let p = 7 * 65536 + 3
+  var e = raised(proc () = discard rtDiv(rtInt(1), rtInt(0), p))
+  check("a direct call's error carries its position", e != nil and e.pos == p and e.cls == "ArithmeticException")
+  e = raised(proc () = discard rtCall(rtBuiltin("/"), [rtInt(1), rtInt(0)], p))
+  check("a builtin called as a value raises at the call", e != nil and e.pos == p)
+  e = raised(proc () = discard rtCall(rtBuiltin("nth"), [rtMakeVector([]), rtInt(0)], p))
+  check("nth through a value raises at the call", e != nil and e.pos == p and e.cls == "IndexOutOfBoundsException")
+  e = raised(proc () = discard rtAdd(rtInt(high(int64)), rtInt(1), p))
+  check("overflow carries its position", e != nil and e.pos == p and e.msg == "long overflow")
+  e = raised(proc () = rtArityError(3, "user/fact", p))
+  check("rtArityError", e != nil and e.cls == "ArityException" and e.pos == p and
+        e.msg == "Wrong number of args (3) passed to: user/fact")
+  e = raised(proc () = rtUnbound("later", p))
+  check("rtUnbound", e != nil and e.cls == "IllegalStateException" and
+        e.msg == "Attempting to call unbound fn: #'user/later")
+  e = raised(proc () = rtThrow("X", "m", p))
+  check("rtThrow", e != nil and e.cls == "X" and e.msg == "m" and e.pos == p)
+
+proc adder(k: RtVal): RtVal =
+  rtFn("user/fn", 1, proc (args: openArray[RtVal]): RtVal = rtAdd(args[0], k, 0))
+
+proc checkFunctions() =
+  let add5 = adder(rtInt(5))
+  let add7 = adder(rtInt(7))
+  check("closures keep what they captured",
+        rtToStr(rtCall(add5, [rtInt(1)], 0)) == "6" and rtToStr(rtCall(add7, [rtInt(1)], 0)) == "8")
+  let e = raised(proc () = discard rtCall(add5, [rtInt(1), rtInt(2)], 9))
+  check("a closure called with the wrong count", e != nil and e.cls == "ArityException" and
+        e.msg == "Wrong number of args (2) passed to: user/fn" and e.pos == 9)
+  let anyCount = rtFn("user/count-args", -1, proc (args: openArray[RtVal]): RtVal = rtInt(args.len))
+  check("arity -1 takes any count", rtToStr(rtCall(anyCount, [], 0)) == "0" and
+        rtToStr(rtCall(anyCount, [rtNil, rtNil, rtNil], 0)) == "3")
+  let twice = rtFn("user/twice", 2, proc (args: openArray[RtVal]): RtVal =
+    rtCall(args[0], [rtCall(args[0], [args[1]], 0)], 0))
+  check("builtins passed as values", rtToStr(rtCall(twice, [rtBuiltin("inc"), rtInt(1)], 0)) == "3")
+  check("a function prints as an object", rtPrintStr(add5).startsWith("#object[user$fn "))
+  check("a function equals itself only", rtTruthy(rtEq(add5, add5, 0)) and not rtTruthy(rtEq(add5, add7, 0)))
+
+proc checkValues() =
+  check("small integers are cached", rtInt(5) == rtInt(5) and rtInt(-1024) == rtInt(-1024))
+  check("larger integers are still right", rtToStr(rtInt(123456789012)) == "123456789012")
+  check("rtBool gives the singletons", rtBool(true) == rtTrue and rtBool(false) == rtFalse)
+  check("truthiness", not rtTruthy(rtNil) and not rtTruthy(rtFalse) and rtTruthy(rtInt(0)) and
+        rtTruthy(rtStr("")) and rtTruthy(rtMakeList([])))
+  check("rtNil is an object", rtNil != nil and rtNil.kind == rtkNil)
+  check("bool fast paths", rtLtB(rtInt(1), rtInt(2), 0) and not rtGtB(rtInt(1), rtInt(2), 0) and
+        rtLeB(rtInt(2), rtInt(2), 0) and rtGeB(rtFloat(2.0), rtInt(2), 0) and
+        rtEqB(rtInt(1), rtBigInt("1"), 0) and rtIsZeroB(rtFloat(-0.0), 0) and
+        rtIsPosB(rtInt(3), 0) and rtIsNegB(rtInt(-3), 0))
+  # Two conj onto one vector must not see each other's element.
+  let v = rtMakeVector([rtInt(1), rtInt(2)])
+  let a = rtConj(v, rtInt(3), 0)
+  let b = rtConj(v, rtInt(4), 0)
+  let c = rtConj(a, rtInt(5), 0)
+  check("vectors that share a store", rtPrStr(v) == "[1 2]" and rtPrStr(a) == "[1 2 3]" and
+        rtPrStr(b) == "[1 2 4]" and rtPrStr(c) == "[1 2 3 5]")
+  let r = rtRest(c, 0)
+  check("a seq cut from a vector", rtPrStr(rtConj(r, rtInt(0), 0)) == "(0 2 3 5)" and rtPrStr(r) == "(2 3 5)")
+  var built = rtMakeVector([])
+  for k in 0 ..< 1000: built = rtConj(built, rtInt(k), 0)
+  check("a vector grown by conj", rtToStr(rtCount(built, 0)) == "1000" and rtToStr(rtNth(built, rtInt(999), 0)) == "999")
+  check("readable text", rtPrStr(rtMakeList([rtStr("a\"b"), rtChar(ord('x')), rtBigInt("7")])) == "(\"a\\\"b\" \\x 7N)")
+
+# Big numbers checked by identities that hold only if every limb is right:
+# (a*b + r) quot b = a and rem b = r, over operands of many sizes.
+proc checkBigArithmetic() =
+  var a = rtBigInt("1")
+  var b = rtBigInt("3")
+  for k in 1 .. 40:
+    a = rtAdd(rtMul(a, rtInt(1_000_003 + k), 0), rtInt(k), 0)
+    if k mod 3 == 0: b = rtAdd(rtMul(b, rtInt(4_294_967_291), 0), rtInt(7), 0)
+    let r = rtRem(rtInt(k * 12345), b, 0)
+    let n = rtAdd(rtMul(a, b, 0), r, 0)
+    check("big quot at step " & $k, rtEqB(rtQuot(n, b, 0), a, 0))
+    check("big rem at step " & $k, rtEqB(rtRem(n, b, 0), r, 0))
+    check("big sub at step " & $k, rtEqB(rtSub(n, rtMul(a, b, 0), 0), r, 0))
+    let neg = rtSub(rtInt(0), n, 0)
+    check("big sign at step " & $k, rtEqB(rtQuot(neg, b, 0), rtSub(rtInt(0), a, 0), 0) and rtIsNegB(neg, 0))
+    # A ratio reduced by the gcd: (a*b)/(b*b) is a/b.
+    check("big ratio at step " & $k, rtEqB(rtDiv(rtMul(a, b, 0), rtMul(b, b, 0), 0), rtDiv(a, b, 0), 0))
+  # 2^64 written out, then 100 factorial, both checked against their digits.
+  check("2^64", rtToStr(rtMul(rtBigInt("4294967296"), rtBigInt("4294967296"), 0)) == "18446744073709551616")
+  var f = rtBigInt("1")
+  for k in 1 .. 100: f = rtMul(f, rtInt(k), 0)
+  check("100!", rtToStr(f) == "9332621544394415268169923885626670049071596826438162146859296389" &
+        "5217599993229915608941463976156518286253697920827223758251185210916864000000000000000000000000")
+  var g = f
+  for k in 1 .. 100: g = rtQuot(g, rtInt(k), 0)
+  check("100! divided back", rtToStr(g) == "1" and rtPrStr(g) == "1N")
+  check("big to double", rtPrStr(rtAdd(f, rtFloat(0.0), 0)) == "9.332621544394415E157")
+
+# Where JDK 17 writes more digits than the shortest that read back, the
+# shortest stand (Clojure here prints 4.9E-324 and 1.15292150460684698E18).
+proc checkShortestDoubles() =
+  check("the smallest double", rtPrintStr(rtFloat(5e-324)) == "5.0E-324")
+  check("2^60 as a double", rtPrintStr(rtFloat(1152921504606846976.0)) == "1.152921504606847E18")
+  check("1e23", rtPrintStr(rtFloat(1e23)) == "1.0E23")
+
+checkRows()
+checkShortestDoubles()
+checkPositions()
+checkFunctions()
+checkValues()
+checkBigArithmetic()
+if failures > 0:
+  echo failures, " of ", checks, " checks failed"
+  quit(1)
+echo "runtime: all ", checks, " checks passed"
