@@ -109,6 +109,10 @@ TEST(Reader, StringContentsAreDecoded) {
       {R"("a\"b")", "a\"b"},
       {R"("\n\r\t")", "\n\r\t"},
       {R"("\q\0\u\x41")", "q0ux41"},
+      // Escaped quotes before the closing one, and a backslash escaped just
+      // before it.
+      {R"("\"\"\"")", "\"\"\""},
+      {R"("a\\\"b\\")", "a\\\"b\\"},
       {"\"raw\nline\xC3\xA9\"", "raw\nline\xC3\xA9"},
       {"\"\"", ""},
       {std::string_view("\"nul\0byte\"", 10), std::string_view("nul\0byte", 8)},

@@ -94,14 +94,19 @@ CljVal readStringTok(State& state) {
   const char* const opener = state.cursor;
   const char* const contents = opener + 1;
   const char* const end = state.end;
+  const auto findQuote = [end](const char* from) {
+    const void* quote = std::memchr(from, '"', static_cast<std::size_t>(end - from));
+    return quote ? static_cast<const char*>(quote) : end;
+  };
+  // The first quote is searched again only when an escape turns out to have
+  // taken it, so each byte is looked at a bounded number of times.
   const char* at = contents;
+  const char* quote = findQuote(at);
   bool hasEscapes = false;
   for (;;) {
-    const void* quote = std::memchr(at, '"', static_cast<std::size_t>(end - at));
-    const char* stop = quote ? static_cast<const char*>(quote) : end;
-    const void* backslash = std::memchr(at, '\\', static_cast<std::size_t>(stop - at));
+    const void* backslash = std::memchr(at, '\\', static_cast<std::size_t>(quote - at));
     if (!backslash) {
-      at = stop;
+      at = quote;
       break;
     }
     hasEscapes = true;
@@ -111,6 +116,7 @@ CljVal readStringTok(State& state) {
       at = end;
       break;
     }
+    if (at > quote) quote = findQuote(at);
   }
   if (at == end) throw ReaderError("Unterminated string", offsetOf(state, opener));
   state.cursor = at + 1;
