@@ -54,12 +54,6 @@ std::string reportFor(const std::string& text) {
   return "no error";
 }
 
-struct ReportCase {
-  std::string text;
-  std::string location;  // the first line of the report
-  std::string lastLine;
-};
-
 std::string firstLine(const std::string& report) { return report.substr(0, report.find('\n')); }
 
 std::string lastLine(const std::string& report) {
@@ -67,57 +61,8 @@ std::string lastLine(const std::string& report) {
   return body.substr(body.rfind('\n') + 1);
 }
 
-TEST(ErrorReport, PointsAtEveryReaderAndEmitterFailure) {
-  const ReportCase cases[] = {
-      {"(a\n 'b\n '", "f.clj:3:2: error: Unexpected end of input", "Error: unhandled exception: Unexpected end of input [ReaderError]"},
-      {"(ok)\n  (a (b)\n", "f.clj:2:3: error: Unterminated list", "Error: unhandled exception: Unterminated list [ReaderError]"},
-      {"x [1\n 2", "f.clj:1:3: error: Unterminated vector", "Error: unhandled exception: Unterminated vector [ReaderError]"},
-      {"(f\r\n  \"abc", "f.clj:2:3: error: Unterminated string", "Error: unhandled exception: Unterminated string [ReaderError]"},
-      {"(a)\r(b))", "f.clj:2:4: error: Empty token at position 7", "Error: unhandled exception: Empty token at position 7 [ReaderError]"},
-      {"\t\t]", "f.clj:1:3: error: Empty token at position 2", "Error: unhandled exception: Empty token at position 2 [ReaderError]"},
-      {"(f\n 123456789012345678901)", "f.clj:2:2: error: Parsed integer outside of valid range", "Error: unhandled exception: Parsed integer outside of valid range [ValueError]"},
-      {"(f 1)\n(g [1 2] (h 9))\n(x {", "f.clj:3:4: error: Empty token at position 25", "Error: unhandled exception: Empty token at position 25 [ReaderError]"},
-      {"(println 1)\n  ((f) 2)", "f.clj:2:3: error: List head must be a symbol, got ckList", "Error: unhandled exception: List head must be a symbol, got ckList [EmitterError]"},
-      {"(do\n  (+ 1))", "f.clj:2:3: error: + requires at least 2 arguments", "Error: unhandled exception: + requires at least 2 arguments [EmitterError]"},
-      {"(println)", "f.clj:1:1: error: println requires at least 1 argument", "Error: unhandled exception: println requires at least 1 argument [EmitterError]"},
-      {"(def x)", "f.clj:1:1: error: def requires exactly 2 arguments", "Error: unhandled exception: def requires exactly 2 arguments [EmitterError]"},
-      {"(def 1 2)", "f.clj:1:6: error: def name must be a symbol", "Error: unhandled exception: def name must be a symbol [EmitterError]"},
-      {"(defn f [x])", "f.clj:1:1: error: defn requires name, params, and body", "Error: unhandled exception: defn requires name, params, and body [EmitterError]"},
-      {"(defn \"f\" [] 1)", "f.clj:1:7: error: defn name must be a symbol", "Error: unhandled exception: defn name must be a symbol [EmitterError]"},
-      {"(defn f x x)", "f.clj:1:9: error: defn params must be a vector", "Error: unhandled exception: defn params must be a vector [EmitterError]"},
-      {"(defn f [x 1] (g))", "f.clj:1:12: error: defn params must be symbols", "Error: unhandled exception: defn params must be symbols [EmitterError]"},
-      {"(fn [x])", "f.clj:1:1: error: fn requires params and body", "Error: unhandled exception: fn requires params and body [EmitterError]"},
-      {"(fn (x) x)", "f.clj:1:5: error: fn params must be a vector", "Error: unhandled exception: fn params must be a vector [EmitterError]"},
-      {"(fn [a :b] 1)", "f.clj:1:8: error: fn params must be symbols", "Error: unhandled exception: fn params must be symbols [EmitterError]"},
-      {"(let [x 1])", "f.clj:1:1: error: let requires bindings and body", "Error: unhandled exception: let requires bindings and body [EmitterError]"},
-      {"(let (x 1) x)", "f.clj:1:6: error: let bindings must be a vector", "Error: unhandled exception: let bindings must be a vector [EmitterError]"},
-      {"(let [x] x)", "f.clj:1:6: error: let bindings must have even number of elements", "Error: unhandled exception: let bindings must have even number of elements [EmitterError]"},
-      {"(let [x 1 2 3] x)", "f.clj:1:11: error: let binding name must be a symbol", "Error: unhandled exception: let binding name must be a symbol [EmitterError]"},
-      {"(if c)", "f.clj:1:1: error: if requires condition, then, and optional else", "Error: unhandled exception: if requires condition, then, and optional else [EmitterError]"},
-      {"(quote a b)", "f.clj:1:1: error: quote requires exactly 1 argument", "Error: unhandled exception: quote requires exactly 1 argument [EmitterError]"},
-  };
-  for (const ReportCase& c : cases) {
-    const std::string report = reportFor(c.text);
-    EXPECT_EQ(firstLine(report), c.location) << c.text;
-    EXPECT_EQ(lastLine(report), c.lastLine) << c.text;
-  }
-}
-
-TEST(ErrorReport, ShowsTheLineAndACaretUnderTheColumn) {
-  // The two bytes of the accented letter take one column of the caret line.
-  EXPECT_EQ(reportFor("(ok)\n\t(a \"\xC3\xA9\" ]"),
-            "f.clj:2:10: error: Empty token at position 14\n"
-            "\t(a \"\xC3\xA9\" ]\n"
-            "\t       ^\n"
-            "Error: unhandled exception: Empty token at position 14 [ReaderError]\n");
-  // Control bytes are shown as '?', so the terminal stays sane.
-  EXPECT_EQ(reportFor(std::string("(a \x01 b", 6)),
-            "f.clj:1:4: error: Empty token at position 3\n"
-            "(a ? b\n"
-            "   ^\n"
-            "Error: unhandled exception: Empty token at position 3 [ReaderError]\n");
-}
-
+// The report of every reader and emitter failure is a golden case
+// (tests/golden/error-*); these are the reports no source file can give.
 TEST(ErrorReport, LongLinesShowABoundedWindow) {
   const std::string text = "(f " + std::string(1'000'000, 'a') + " }" + std::string(1'000'000, 'b') + ")";
   const std::string report = reportFor(text);

@@ -1,14 +1,8 @@
 # The command line and the read command, through the real binary.
 source "$(dirname "$0")/lib.bash"
 
-usage='Pellux Compiler
-Usage:
-  pellux compile <file.clj> [output.nim]  Compile to Nim
-  pellux run <file.clj>                    Compile and run
-  pellux read <file.clj>                   Parse and print AST
-'
 run
-expect "usage text" "$usage" "$out"
+expect "usage text" "$USAGE" "$out"
 expect "usage stderr" "" "$err"
 expect "usage status" 0 "$status"
 

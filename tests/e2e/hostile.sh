@@ -34,12 +34,7 @@ fi
 PELLUX_DENIED=$PELLUX
 [ ${#deny_as[@]} -gt 0 ] && PELLUX_DENIED=$WORK/bin/pellux
 # run_denied ARGS...: like run, as a user that permission bits do restrict.
-run_denied() {
-  "${deny_as[@]}" "$PELLUX_DENIED" "$@" >"$WORK/.out" 2>"$WORK/.err"
-  status=$?
-  IFS= read -r -d '' out <"$WORK/.out"
-  IFS= read -r -d '' err <"$WORK/.err"
-}
+run_denied() { capture "${deny_as[@]}" "$PELLUX_DENIED" "$@"; }
 
 # Its own module name, so that nim's cache is not shared with other tests
 # running at the same time.

@@ -9,20 +9,28 @@ trap 'chmod -R u+rwx "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
 cd "$WORK"
 failures=0
 
+# capture COMMAND ARGS...: runs a command, leaving stdout in $out, stderr in
+# $err and the status in $status. Output keeps every byte (no trailing-newline
+# loss); builtins only, so that tests may run pellux with an empty PATH.
+capture() {
+  "$@" >"$WORK/.out" 2>"$WORK/.err"
+  status=$?
+  IFS= read -r -d '' out <"$WORK/.out"
+  IFS= read -r -d '' err <"$WORK/.err"
+}
+
+# The texts several tests expect, each kept in one file: the usage text and
+# the nine header lines of every module, both ending in a line feed.
+IFS= read -r -d '' USAGE <"$SOURCE_DIR/tests/fixtures/usage.txt"
+IFS= read -r -d '' HEADER <"$SOURCE_DIR/tests/fixtures/header.nim"
+
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
 
-# run ARGS...: runs pellux, leaving stdout in $out, stderr in $err and the
-# status in $status. Output files keep every byte (no trailing-newline loss).
-run() {
-  "$PELLUX" "$@" >"$WORK/.out" 2>"$WORK/.err"
-  status=$?
-  # Builtins only, so that tests may run pellux with an empty PATH.
-  IFS= read -r -d '' out <"$WORK/.out"
-  IFS= read -r -d '' err <"$WORK/.err"
-}
+# run ARGS...: runs pellux as capture does.
+run() { capture "$PELLUX" "$@"; }
 
 # expect NAME EXPECTED ACTUAL
 expect() {

@@ -12,11 +12,8 @@ if ! command -v dpkg-deb >/dev/null; then
   exit 1
 fi
 
-usage='Pellux Compiler
-Usage:
-  pellux compile <file.clj> [output.nim]  Compile to Nim
-  pellux run <file.clj>                    Compile and run
-  pellux read <file.clj>                   Parse and print AST'
+# $(...) drops the final line feed of what the binary prints.
+usage=${USAGE%$'\n'}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 
 # cmake --install puts the binary and the man page under the prefix.

@@ -1,0 +1,1 @@
+(def f (fn [x] (let [y x] y))) (f 1)

@@ -1,0 +1,1 @@
+(defn greet [name] (println "Hello" name)) (greet "World")

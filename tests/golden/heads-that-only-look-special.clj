@@ -1,0 +1,1 @@
+(Def x 1) (DEF y) (define z)

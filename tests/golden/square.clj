@@ -1,0 +1,1 @@
+(defn square [x] (* x x)) (println (square 4))
