@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= 2
 
-.PHONY: all deps build run test sanitize-test bench clean
+.PHONY: all deps build run test sanitize-test bench clean format
 
 all: build
 
@@ -12,7 +12,7 @@ deps:
 	@bash scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
 
 # Builds pellux and runs the bundled hello-world program.
@@ -27,10 +27,15 @@ test: build
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test: deps
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DPELLUX_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DPELLUX_SANITIZE=ON
 	@cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
+
+# Formats every C++ file of the repository by .clang-format.
+format:
+	@bash scripts/install-deps format
+	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

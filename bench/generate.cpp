@@ -44,10 +44,10 @@ class Rng {
   std::uint64_t state_;
 };
 
-constexpr std::string_view words[] = {
-    "total", "count", "value", "item",  "node",   "price", "score", "index", "limit", "width",
-    "depth", "scale", "delta", "ratio", "offset", "step",  "size",  "level", "rate",  "sum",
-    "left",  "right", "first", "last",  "next",   "prev",  "min",   "max",   "avg",   "acc"};
+constexpr std::string_view words[] = {"total", "count", "value", "item",  "node",  "price", "score",  "index",
+                                      "limit", "width", "depth", "scale", "delta", "ratio", "offset", "step",
+                                      "size",  "level", "rate",  "sum",   "left",  "right", "first",  "last",
+                                      "next",  "prev",  "min",   "max",   "avg",   "acc"};
 constexpr std::size_t wordCount = sizeof(words) / sizeof(words[0]);
 
 constexpr std::string_view operators[] = {"+", "-", "*", "/", "=", "<", ">"};

@@ -20,7 +20,7 @@ namespace fuzzcheck {
 
 }  // namespace fuzzcheck
 
-#define FUZZ_REQUIRE(cond, detail)                                            \
-  do {                                                                        \
-    if (!(cond)) fuzzcheck::violated(#cond, (detail), __FILE__, __LINE__);    \
+#define FUZZ_REQUIRE(cond, detail)                                         \
+  do {                                                                     \
+    if (!(cond)) fuzzcheck::violated(#cond, (detail), __FILE__, __LINE__); \
   } while (0)

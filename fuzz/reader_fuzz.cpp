@@ -89,8 +89,16 @@ class RefReader {
     if (c_ >= t_.size()) fail("Unexpected end of input", c_);
     RefVal v;
     switch (at(c_)) {
-      case '(': enter(); v = readSeq(')', ckList, "Unterminated list"); --depth_; return v;
-      case '[': enter(); v = readSeq(']', ckVector, "Unterminated vector"); --depth_; return v;
+      case '(':
+        enter();
+        v = readSeq(')', ckList, "Unterminated list");
+        --depth_;
+        return v;
+      case '[':
+        enter();
+        v = readSeq(']', ckVector, "Unterminated vector");
+        --depth_;
+        return v;
       case '"': return readString();
       case '\'': {
         enter();
@@ -229,8 +237,11 @@ std::string describe(const RefVal& v) {
     case ckBool: return s + (v.boolean ? "true" : "false");
     case ckInt: return s + std::to_string(v.integer);
     case ckFloat: return s + floatText(v.real);
-    case ckString: case ckKeyword: case ckSymbol: return s + v.text;
-    case ckList: case ckVector: return s + "of " + std::to_string(v.items.size());
+    case ckString:
+    case ckKeyword:
+    case ckSymbol: return s + v.text;
+    case ckList:
+    case ckVector: return s + "of " + std::to_string(v.items.size());
     default: return s;
   }
 }

@@ -9,9 +9,9 @@
 #include "emitter/forms.hpp"
 #include "emitter/literals.hpp"
 #include "emitter/module.hpp"
-#include "reader/reader.hpp"
 #include "fixtures.hpp"
 #include "printers.hpp"
+#include "reader/reader.hpp"
 
 namespace pellux {
 namespace {
@@ -280,8 +280,7 @@ TEST(LetIfDoQuote, Table) {
        "block:\n  let\n    x = 1\n    y = x + 2\n  echo   y\n  x *   y"},
       {"(let [x 1] (foo x) (println x) x)", 0, "block:\n  let\n    x = 1\n  discard foo(  x)\n  echo   x\n  x"},
       {"(let [] 5)", 0, "block:\n  let\n  5"},
-      {"(let [x 1] (let [y 2] (+ x y)))", 0,
-       "block:\n  let\n    x = 1\n  block:\n    let\n      y = 2\n    x +     y"},
+      {"(let [x 1] (let [y 2] (+ x y)))", 0, "block:\n  let\n    x = 1\n  block:\n    let\n      y = 2\n    x +     y"},
       {"(if true 1)", 0, "if true:\n    1"},
       {"(if (< a b) a b)", 0, "if a < b:\n    a\nelse:\n    b"},
       {"(if (< a b) a b)", 1, "  if     a <   b:\n        a\n  else:\n        b"},
@@ -439,20 +438,10 @@ TEST(EmitterErrors, Messages) {
 // the wrong kind or shape, where that item starts.
 TEST(EmitterErrors, Positions) {
   const std::pair<std::string_view, std::uint64_t> cases[] = {
-      {"  (1 2)", 2},
-      {"(f (g) (h (1)))", 10},
-      {"(defn f [x 1] x)", 11},
-      {"(defn 5 [x] x)", 6},
-      {"(def \"x\" 1)", 5},
-      {"(fn [a b :c] a)", 9},
-      {"(let [x 1 2 3] x)", 10},
-      {"(let [x] x)", 5},
-      {"(let [x 1])", 0},
-      {"(x (let x x))", 8},
-      {"(defn f (x) x)", 8},
-      {"(fn x 1)", 4},
-      {"(if c (quote))", 6},
-      {"[1\n (+ 2)]", 4},
+      {"  (1 2)", 2},        {"(f (g) (h (1)))", 10}, {"(defn f [x 1] x)", 11},  {"(defn 5 [x] x)", 6},
+      {"(def \"x\" 1)", 5},  {"(fn [a b :c] a)", 9},  {"(let [x 1 2 3] x)", 10}, {"(let [x] x)", 5},
+      {"(let [x 1])", 0},    {"(x (let x x))", 8},    {"(defn f (x) x)", 8},     {"(fn x 1)", 4},
+      {"(if c (quote))", 6}, {"[1\n (+ 2)]", 4},
   };
   for (const auto& [source, position] : cases) {
     const OneForm one = readOne(source);

@@ -89,8 +89,8 @@ TEST_P(Golden, MatchesItsExpectedFiles) {
   const fs::path base = goldenDir() / name;
   const std::string text = fixtures::fileText(base.string() + ".clj");
   const std::string path = name + ".clj";
-  const bool anyExpectation = fs::exists(base.string() + ".nim") || fs::exists(base.string() + ".out") ||
-                              fs::exists(base.string() + ".err");
+  const bool anyExpectation =
+      fs::exists(base.string() + ".nim") || fs::exists(base.string() + ".out") || fs::exists(base.string() + ".err");
   ASSERT_TRUE(anyExpectation) << name << ".clj has no .nim, .out or .err beside it";
 
   const Compiled first = compile(path, text);

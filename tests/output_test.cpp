@@ -78,17 +78,21 @@ TEST(Output, WordInFrontUnlessABeginningIsThere) {
   const OutputCase cases[] = {
       {"no beginning", {BeginDeciding{"echo "}, Indent{2}, Put{"f(1)"}, End{}}, "echo f(1)"},
       {"a beginning", {BeginDeciding{"echo "}, Put{"  discard x"}, End{}}, "discard x"},
-      {"a beginning that arrives in pieces", {BeginDeciding{"echo "}, Put{"di"}, Put{"sc"}, Put{"ard 1"}, End{}},
+      {"a beginning that arrives in pieces",
+       {BeginDeciding{"echo "}, Put{"di"}, Put{"sc"}, Put{"ard 1"}, End{}},
        "discard 1"},
       {"a beginning without a space", {BeginDeciding{"echo "}, Put{"block:\n  x"}, End{}}, "block:\n  x"},
       {"a part of a beginning", {BeginDeciding{"discard "}, Put{"ech"}, End{}}, "discard ech"},
       {"a word that only starts like one", {BeginDeciding{"discard "}, Put{"echoes"}, End{}}, "discard echoes"},
-      {"a beginning with only whitespace after it", {BeginDeciding{"discard "}, Put{"echo "}, Indent{1}, End{}},
+      {"a beginning with only whitespace after it",
+       {BeginDeciding{"discard "}, Put{"echo "}, Indent{1}, End{}},
        "discard echo"},
       {"a beginning followed by indentation, then text",
-       {BeginDeciding{"discard "}, Put{"echo"}, Put{" "}, Indent{1}, Put{"1"}, End{}}, "echo   1"},
+       {BeginDeciding{"discard "}, Put{"echo"}, Put{" "}, Indent{1}, Put{"1"}, End{}},
+       "echo   1"},
       {"an indentation decides when it rules a beginning out",
-       {BeginDeciding{"discard "}, Put{"x"}, Indent{1}, Put{"y"}, End{}}, "discard x  y"},
+       {BeginDeciding{"discard "}, Put{"x"}, Indent{1}, Put{"y"}, End{}},
+       "discard x  y"},
       {"nothing at all", {BeginDeciding{"echo "}, Put{" "}, End{}}, "echo "},
   };
   for (const OutputCase& c : cases) EXPECT_EQ(run("", c.steps), c.text) << c.what;
@@ -97,8 +101,14 @@ TEST(Output, WordInFrontUnlessABeginningIsThere) {
 TEST(Output, RegionsInsideDecidedRegions) {
   // As a `let` does it: "block:" decides the outer region, then a binding
   // value is trimmed inside it.
-  const std::vector<Step> steps = {BeginDeciding{"discard "}, Put{"block:\n  let\n    x = "}, Begin{},
-                                   Indent{3}, Put{"1  "}, End{}, Put{"\n  x  "}, End{}};
+  const std::vector<Step> steps = {BeginDeciding{"discard "},
+                                   Put{"block:\n  let\n    x = "},
+                                   Begin{},
+                                   Indent{3},
+                                   Put{"1  "},
+                                   End{},
+                                   Put{"\n  x  "},
+                                   End{}};
   EXPECT_EQ(run("", steps), "block:\n  let\n    x = 1\n  x");
 }
 

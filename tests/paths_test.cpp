@@ -29,10 +29,12 @@ struct Row {
 
 TEST(ChangeFileExt, ReplacesOrAddsTheExtension) {
   const std::vector<Row> rows = {
-      {"prog.clj", "prog.nim"},   {"src/prog.clj", "src/prog.nim"}, {"prog", "prog.nim"},
-      {"my.dir/prog", "my.dir/prog.nim"}, {"a.b.clj", "a.b.nim"},   {"prog.", "prog.nim"},
-      {".clj", ".clj.nim"},       {"dir/.hidden", "dir/.hidden.nim"}, {"..clj", "..clj.nim"},
-      {"a..clj", "a..nim"},       {"dir/", "dir/.nim"},
+      {"prog.clj", "prog.nim"}, {"src/prog.clj", "src/prog.nim"},
+      {"prog", "prog.nim"},     {"my.dir/prog", "my.dir/prog.nim"},
+      {"a.b.clj", "a.b.nim"},   {"prog.", "prog.nim"},
+      {".clj", ".clj.nim"},     {"dir/.hidden", "dir/.hidden.nim"},
+      {"..clj", "..clj.nim"},   {"a..clj", "a..nim"},
+      {"dir/", "dir/.nim"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(pellux::changeFileExt(row.input, "nim"), row.expected) << row.input;
@@ -46,9 +48,15 @@ TEST(ChangeFileExt, TakesAnExtensionWithOrWithoutItsDot) {
 
 TEST(SplitFile, NamePart) {
   const std::vector<Row> rows = {
-      {"hello.clj", "hello"}, {"examples/hello.clj", "hello"}, {"hello", "hello"},
-      {"a.b.clj", "a.b"},     {"archive.tar.gz", "archive.tar"}, {".hidden", ".hidden"},
-      {"prog.", "prog."},     {"x..clj", "x."},                 {"dir.old/prog", "prog"},
+      {"hello.clj", "hello"},
+      {"examples/hello.clj", "hello"},
+      {"hello", "hello"},
+      {"a.b.clj", "a.b"},
+      {"archive.tar.gz", "archive.tar"},
+      {".hidden", ".hidden"},
+      {"prog.", "prog."},
+      {"x..clj", "x."},
+      {"dir.old/prog", "prog"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(pellux::splitFile(row.input).name, row.expected) << row.input;
@@ -77,12 +85,20 @@ TEST(SplitFile, DirectoryAndExtensionSurroundTheName) {
 
 TEST(NormaliseTempDir, TrimsTrailingSeparatorsAndEndsInOne) {
   const std::vector<Row> rows = {
-      {"/tmp", "/tmp/"}, {"/var/tmp//", "/var/tmp/"}, {"/tmp/.", "/tmp/"}, {"/", "/"},
-      {".", "./"},       {"build/tmp", "build/tmp/"},
+      {"/tmp", "/tmp/"},
+      {"/var/tmp//", "/var/tmp/"},
+      {"/tmp/.", "/tmp/"},
+      {"/", "/"},
+      {".", "./"},
+      {"build/tmp", "build/tmp/"},
       // Beyond the table: nothing set, the root reached through "/.", and
       // dots that do not directly follow a "/".
-      {"", "/tmp/"},     {"/.", "/"},               {"//./", "/"},    {"./", "./"},
-      {"a/..", "a/../"}, {"tmp..", "tmp../"},
+      {"", "/tmp/"},
+      {"/.", "/"},
+      {"//./", "/"},
+      {"./", "./"},
+      {"a/..", "a/../"},
+      {"tmp..", "tmp../"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(pellux::normaliseTempDir(row.input), row.expected) << row.input;

@@ -10,8 +10,6 @@ namespace pellux {
 
 inline void PrintTo(CljKind kind, std::ostream* os) { *os << kindName(kind); }
 
-inline void PrintTo(const CljVal& value, std::ostream* os) {
-  *os << kindName(value.kind) << ' ' << printValue(value);
-}
+inline void PrintTo(const CljVal& value, std::ostream* os) { *os << kindName(value.kind) << ' ' << printValue(value); }
 
 }  // namespace pellux

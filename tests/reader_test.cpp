@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 
-#include "reader/reader.hpp"
 #include "printers.hpp"
+#include "reader/reader.hpp"
 
 namespace pellux {
 namespace {
@@ -202,11 +202,11 @@ TEST(Reader, ValuesKnowWhereTheyStart) {
   ASSERT_EQ(result.forms.size(), 2u);
   const auto items = result.forms[0].items();
   EXPECT_EQ(result.forms[0].offset, 2u);
-  EXPECT_EQ(items[0].offset, 3u);                       // f
-  EXPECT_EQ(items[1].offset, 5u);                       // [
-  EXPECT_EQ(items[1].items()[1].offset, 8u);            // "s"
-  EXPECT_EQ(items[2].offset, 13u);                      // 'q
-  EXPECT_EQ(items[3].offset, 16u);                      // :k
+  EXPECT_EQ(items[0].offset, 3u);             // f
+  EXPECT_EQ(items[1].offset, 5u);             // [
+  EXPECT_EQ(items[1].items()[1].offset, 8u);  // "s"
+  EXPECT_EQ(items[2].offset, 13u);            // 'q
+  EXPECT_EQ(items[3].offset, 16u);            // :k
   EXPECT_EQ(result.forms[1].offset, 20u);
 }
 

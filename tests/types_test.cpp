@@ -7,8 +7,8 @@
 #include <limits>
 #include <random>
 
-#include "types/types.hpp"
 #include "printers.hpp"
+#include "types/types.hpp"
 
 namespace pellux {
 namespace {
@@ -111,8 +111,12 @@ TEST(Printer, TableOfValues) {
   CljArena arena;
   auto sym = [&](const char* name) { return cljSymbol(arena, name); };
   auto str = [&](const char* text) { return cljString(arena, text); };
-  auto list = [&](std::initializer_list<CljVal> items) { return cljList(arena, std::span(items.begin(), items.size())); };
-  auto vec = [&](std::initializer_list<CljVal> items) { return cljVector(arena, std::span(items.begin(), items.size())); };
+  auto list = [&](std::initializer_list<CljVal> items) {
+    return cljList(arena, std::span(items.begin(), items.size()));
+  };
+  auto vec = [&](std::initializer_list<CljVal> items) {
+    return cljVector(arena, std::span(items.begin(), items.size()));
+  };
   const CljPair entries[] = {{cljKeyword(arena, "a"), cljInt(1)}, {cljKeyword(arena, "b"), cljNil()}};
   const CljPair nested[] = {{vec({cljInt(1)}), buildMap(arena, {})}};
 

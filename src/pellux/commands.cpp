@@ -28,7 +28,8 @@ void loadSource(const std::string& path, LoadedSource& source) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat infoA {}, infoB {};
+  struct stat infoA {};
+  struct stat infoB {};
   if (::stat(a.c_str(), &infoA) != 0 || ::stat(b.c_str(), &infoB) != 0) return false;
   return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }

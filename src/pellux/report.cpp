@@ -21,8 +21,8 @@ struct Style {
 // The source line around the column, at most about 2 * windowRadius bytes,
 // with a caret line under the column. Tabs are kept in the caret line so it
 // lines up; control bytes are shown as '?'; UTF-8 sequences take one column.
-void appendSourceExcerpt(std::string& out, std::string_view text, const SourcePosition& where,
-                         std::size_t offset, const Style& style) {
+void appendSourceExcerpt(std::string& out, std::string_view text, const SourcePosition& where, std::size_t offset,
+                         const Style& style) {
   std::size_t begin = where.lineStart;
   std::size_t end = where.lineEnd;
   const bool cutLeft = offset > begin + windowRadius;
@@ -78,8 +78,9 @@ std::string formatErrorReport(const PelluxError& error, const LoadedSource& sour
   std::string out;
   const auto* ioError = dynamic_cast<const IOError*>(&error);
   // A message of the "errno: " form already carries the system's reason.
-  const bool reasonToAdd = ioError && ioError->sysErrno() != 0 &&
-                           std::string_view(error.what()).find(std::strerror(ioError->sysErrno())) == std::string_view::npos;
+  const bool reasonToAdd =
+      ioError && ioError->sysErrno() != 0 &&
+      std::string_view(error.what()).find(std::strerror(ioError->sysErrno())) == std::string_view::npos;
   if (reasonToAdd) {
     out += style.on("\x1b[1m");
     out += "pellux: ";

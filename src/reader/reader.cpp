@@ -202,8 +202,7 @@ CljVal floatValue(std::string_view token) {
   if (token[0] == '-' || token[0] == '+') token.remove_prefix(1);
   double magnitude = 0.0;
   if (token.find_first_of("0123456789") != std::string_view::npos) {
-    const auto result = std::from_chars(token.data(), token.data() + token.size(), magnitude,
-                                        std::chars_format::fixed);
+    const auto result = std::from_chars(token.data(), token.data() + token.size(), magnitude, std::chars_format::fixed);
     if (result.ec == std::errc::result_out_of_range) {
       // Only overflow can happen without an exponent: a non-zero digit before
       // the point, so the value is beyond the largest double.
@@ -223,9 +222,9 @@ CljVal readAtom(State& state) {
   // number scan and is numeric; a symbol run is numeric only in forms such as
   // ".5" and "-.".
   const char first = token[0];
-  const bool couldBeNumber = isDigit(first) || first == '.' ||
-                             ((first == '-' || first == '+') && token.size() > 1 &&
-                              (isDigit(token[1]) || token[1] == '.'));
+  const bool couldBeNumber =
+      isDigit(first) || first == '.' ||
+      ((first == '-' || first == '+') && token.size() > 1 && (isDigit(token[1]) || token[1] == '.'));
   if (couldBeNumber) {
     bool hasPoint = false;
     if (isNumericToken(token, hasPoint)) {
@@ -247,8 +246,8 @@ class NestingLevel {
   explicit NestingLevel(State& state) : state_(state) {
     if (++state_.depth > maxNestingDepth) {
       const std::uint32_t offset = offsetOf(state, state.cursor);
-      throw ReaderError("Nesting too deep: more than " + std::to_string(maxNestingDepth) +
-                            " levels at position " + std::to_string(offset),
+      throw ReaderError("Nesting too deep: more than " + std::to_string(maxNestingDepth) + " levels at position " +
+                            std::to_string(offset),
                         offset);
     }
   }
@@ -265,8 +264,7 @@ CljVal readQuoted(State& state) {
   ++state.cursor;
   skipWhitespaceAndComments(state);
   if (state.cursor == state.end) throw ReaderError("Unexpected end of input", offsetOf(state, quote));
-  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), offsetOf(state, quote)),
-                              readForm(state)};
+  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), offsetOf(state, quote)), readForm(state)};
   return atOffset(cljList(*state.arena, elements), offsetOf(state, quote));
 }
 

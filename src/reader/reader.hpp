@@ -49,7 +49,7 @@ class FormReader {
 
   // State shared by the reading operations of one text.
   struct State {
-    const char* begin = nullptr;   // the text
+    const char* begin = nullptr;  // the text
     const char* end = nullptr;
     const char* cursor = nullptr;  // the next unread byte
     CljArena* arena = nullptr;

@@ -79,21 +79,13 @@ CljVal cljString(CljArena& arena, std::string_view text) { return textValue(ckSt
 CljVal cljKeyword(CljArena& arena, std::string_view name) { return textValue(ckKeyword, arena, name); }
 CljVal cljSymbol(CljArena& arena, std::string_view name) { return textValue(ckSymbol, arena, name); }
 
-CljVal cljList(CljArena& arena, std::span<const CljVal> items) {
-  return sequenceValue(ckList, arena, items);
-}
+CljVal cljList(CljArena& arena, std::span<const CljVal> items) { return sequenceValue(ckList, arena, items); }
 
-CljVal cljVector(CljArena& arena, std::span<const CljVal> items) {
-  return sequenceValue(ckVector, arena, items);
-}
+CljVal cljVector(CljArena& arena, std::span<const CljVal> items) { return sequenceValue(ckVector, arena, items); }
 
-CljVal copyLargeText(CljKind kind, CljArena& arena, std::string_view text) {
-  return textValue(kind, arena, text);
-}
+CljVal copyLargeText(CljKind kind, CljArena& arena, std::string_view text) { return textValue(kind, arena, text); }
 
-CljVal buildMap(CljArena& arena, std::span<const CljPair> pairs) {
-  return sequenceValue(ckMap, arena, pairs);
-}
+CljVal buildMap(CljArena& arena, std::span<const CljPair> pairs) { return sequenceValue(ckMap, arena, pairs); }
 
 std::string_view kindName(CljKind kind) {
   switch (kind) {
@@ -135,8 +127,7 @@ void appendFloatText(std::string& out, double value) {
   // Shortest round-trip digits, nearest to the exact value among the
   // shortest: "d[.ddd]e[+-]x" from the standard library, re-laid out below.
   char buffer[40];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                              std::chars_format::scientific);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
   std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
   std::size_t ePos = text.find('e');
   char digits[20];

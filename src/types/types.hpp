@@ -61,7 +61,7 @@ struct CljVal {
     bool boolPayload;
     std::int64_t intPayload;
     double floatPayload;
-    const void* dataPayload;          // the text or the elements
+    const void* dataPayload;  // the text or the elements
     const CljSizedBlock* largePayload;
   };
 
@@ -71,9 +71,9 @@ struct CljVal {
   bool boolVal() const { return boolPayload; }
   std::int64_t intVal() const { return intPayload; }
   double floatVal() const { return floatPayload; }
-  std::string_view strVal() const { return text(); }   // ckString
-  std::string_view kwName() const { return text(); }   // ckKeyword
-  std::string_view symName() const { return text(); }  // ckSymbol
+  std::string_view strVal() const { return text(); }                      // ckString
+  std::string_view kwName() const { return text(); }                      // ckKeyword
+  std::string_view symName() const { return text(); }                     // ckSymbol
   std::span<const CljVal> items() const { return sequence<CljVal>(); }    // ckList, ckVector
   std::span<const CljPair> pairs() const { return sequence<CljPair>(); }  // ckMap
 
@@ -233,8 +233,7 @@ class EmitterError : public PelluxError {
 
 class IOError : public PelluxError {
  public:
-  IOError(const std::string& message, int sysErrno = 0)
-      : PelluxError(message), sysErrno_(sysErrno) {}
+  IOError(const std::string& message, int sysErrno = 0) : PelluxError(message), sysErrno_(sysErrno) {}
   std::string_view kind() const override { return "IOError"; }
   int sysErrno() const { return sysErrno_; }
 
