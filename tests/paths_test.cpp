@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "pellux/paths.hpp"
+#include "pellux/process.hpp"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -13,7 +12,9 @@
 #include "pellux/commands.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
+#include "pellux/process.hpp"
 #include "pellux/report.hpp"
+#include "pellux/stack.hpp"
 #include "pellux/stop.hpp"
 
 namespace pellux {
@@ -50,12 +51,12 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
   return 0;
 }
 
-}  // namespace
+// The stack of the command's thread: the deepest nesting that reads needs a
+// few hundred KiB, several MiB in a sanitizer build. Untouched pages cost
+// nothing.
+constexpr std::size_t commandStackBytes = std::size_t{64} << 20;
 
-int runMain(int argc, char** argv) {
-  // A reader of our output that goes away must not end the command.
-  std::signal(SIGPIPE, SIG_IGN);
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int runCommand(const std::vector<std::string>& args) {
   LoadedSource source;
   try {
     return dispatch(args, source);
@@ -75,13 +76,25 @@ int runMain(int argc, char** argv) {
     } catch (const IOError&) {
     }
   } catch (const std::bad_alloc&) {
-    // An input too large for memory ends like any other failure.
+    // An input too large for memory ends like any other failure, with a
+    // line built without asking for more memory.
     try {
-      errorLine("Error: out of memory");
+      errorLine("Error: unhandled exception: out of memory [OutOfMemDefect]");
     } catch (const IOError&) {
     }
   }
   return 1;
+}
+
+}  // namespace
+
+int runMain(int argc, char** argv) {
+  setUpSignals();
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return runWithStack(commandStackBytes, [&args] {
+    allowStopSignals();
+    return runCommand(args);
+  });
 }
 
 }  // namespace pellux

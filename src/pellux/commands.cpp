@@ -2,15 +2,16 @@
 // module file, and compiling, building and running through nim.
 #include "pellux/commands.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "emitter/module.hpp"
+#include "pellux/build.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
@@ -23,7 +24,10 @@ namespace {
 
 void loadSource(const std::string& path, LoadedSource& source) {
   source.path = path;
-  source.text = readFile(path);
+  // The reader refuses texts of noOffset bytes and more; reading stops there,
+  // so that an endless input (/dev/zero) meets that refusal, not the end of
+  // memory.
+  source.text = readFile(path, noOffset);
   source.loaded = true;
 }
 
@@ -34,8 +38,9 @@ bool sameFile(const std::string& a, const std::string& b) {
   return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
-void compileTo(const std::string& input, const std::string& output, LoadedSource& source,
-               void (*write)(const std::string&, std::span<const std::string_view>)) {
+using ModuleWriter = std::function<void(const std::string&, std::span<const std::string_view>)>;
+
+void compileTo(const std::string& input, const std::string& output, LoadedSource& source, const ModuleWriter& write) {
   loadSource(input, source);
   ModuleEmitter emitter;
   // Generated text is a little longer than its source; untouched reserved
@@ -50,30 +55,6 @@ void compileTo(const std::string& input, const std::string& output, LoadedSource
   write(output, module);
   printLine("Generated: " + output);
 }
-
-// Before the executable starts: it must be a regular file of ours, and nobody
-// else may be able to change it between now and its start.
-void secureExecutable(const std::string& executable) {
-  const int fd = ::open(executable.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat info {};
-  const bool ours = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-                    ::fchmod(fd, info.st_mode & ~static_cast<mode_t>(S_IWGRP | S_IWOTH) & 07777) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!ours) {
-    throw CommandStop{"Error: Refusing to run " + executable + ": it is not a regular file owned by the current user"};
-  }
-}
-
-// The executable as the first word of a command line: unquoted, a path such
-// as a=b/x would be read by the shell as a variable assignment and run nothing.
-std::string commandWord(const std::string& path) {
-  const std::string quoted = shellQuote(path);
-  if (quoted == path && path.find('=') != std::string::npos) return "'" + path + "'";
-  return quoted;
-}
-
-// A module path that starts with "-" would reach nim as an option.
-std::string argumentPath(const std::string& path) { return path.starts_with('-') ? "./" + path : path; }
 
 }  // namespace
 
@@ -93,18 +74,19 @@ void compileFile(const std::string& input, const std::string& output, LoadedSour
 }
 
 void runFile(const std::string& input, LoadedSource& source) {
-  const std::string base = joinPath(getTempDir(), splitFile(input).name);
-  const std::string module = base + "_generated.nim";
-  const std::string executable = base + "_generated";
-  compileTo(input, module, source, writeOwnFile);
-
-  const std::string build = "nim c -o:" + shellQuote(executable) + " " + shellQuote(argumentPath(module));
-  printLine("Compiling: " + build);
-  if (execCmd(build) != 0) throw CommandStop{"Compilation failed"};
-
-  secureExecutable(executable);
-  printLine("Running: " + executable);
-  if (execCmd(commandWord(executable)) != 0) throw CommandStop{"Execution failed"};
+  const BuildTarget target = planBuild(getTempDir(), splitFile(input).name, "_generated");
+  std::optional<BuildLock> lock;
+  compileTo(input, target.module, source, [&](const std::string& path, std::span<const std::string_view> text) {
+    prepareBuildDirectory(target);
+    lock.emplace(target);
+    writeBuildFile(path, text);
+  });
+  const std::string command = buildCommand(target, "");
+  printLine("Compiling: " + command);
+  const Executable program = buildExecutable(target, command, NimOutput::toStdout);
+  lock.reset();
+  printLine("Running: " + target.executable);
+  if (runExecutable(program) != 0) throw CommandStop{"Execution failed"};
 }
 
 }  // namespace pellux

@@ -6,10 +6,15 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <span>
 
+#include "pellux/build.hpp"
 #include "pellux/files.hpp"
 #include "types/types.hpp"
 
@@ -88,51 +93,141 @@ void writeAndClose(FileDescriptor& file, std::span<const std::string_view> piece
   if (!writeAll(file.get(), pieces) || !file.close()) throw IOError("cannot write string to file", errno);
 }
 
+// A name beside `target`, in the same directory, that no file has: a file
+// created there can be renamed over the target.
+std::string siblingName(const std::string& target, int attempt) {
+  const std::size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return directory + "." + name + ".pellux-" + std::to_string(::getpid()) + "-" +
+         std::to_string(now.tv_nsec ^ (static_cast<long>(attempt) << 20));
+}
+
+// Writes the text into a new file beside `target` and renames it over the
+// target once every byte is written, so that the target is at every moment
+// either its old self or the whole new text, and a failed write leaves no
+// partial file. The new file takes the old file's owner (where allowed) and
+// permission bits, or `exactMode`, or else the process's default.
+void replaceFile(const std::string& shownPath, const std::string& target, std::span<const std::string_view> text,
+                 const struct stat* old, std::optional<mode_t> exactMode) {
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = siblingName(target, attempt);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exactMode.value_or(0666));
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throwCannotOpen(shownPath, errno);
+  FileDescriptor file(fd);
+  bool ok = true;
+  if (old != nullptr) {
+    if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) (void)::fchown(fd, old->st_uid, old->st_gid);
+    ok = ::fchmod(fd, old->st_mode & 07777) == 0;
+  } else if (exactMode) {
+    ok = ::fchmod(fd, *exactMode) == 0;
+  }
+  const int chmodErrno = errno;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    throwCannotOpen(shownPath, chmodErrno);
+  }
+  if (!writeAll(fd, text) || !file.close()) {
+    const int writeErrno = errno;
+    ::unlink(temporary.c_str());
+    throw IOError("cannot write string to file", writeErrno);
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int renameErrno = errno;
+    ::unlink(temporary.c_str());
+    throwCannotOpen(shownPath, renameErrno);
+  }
+}
+
+// Where writing to `path` lands: the end of its chain of symbolic links.
+std::string followLinks(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    char link[PATH_MAX];
+    const ssize_t size = ::readlink(target.c_str(), link, sizeof link);
+    if (size < 0 || static_cast<std::size_t>(size) >= sizeof link) throwCannotOpen(path, size < 0 ? errno : ENAMETOOLONG);
+    const std::string_view linked(link, static_cast<std::size_t>(size));
+    const std::size_t slash = target.rfind('/');
+    if (linked.starts_with('/') || slash == std::string::npos) {
+      target = linked;
+    } else {
+      target = target.substr(0, slash + 1) + std::string(linked);
+    }
+  }
+  throwCannotOpen(path, ELOOP);
+}
+
 }  // namespace
 
-std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path, std::size_t maxBytes) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) throwCannotOpen(path, errno);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) throwCannotOpen(path, errno);
   if (S_ISDIR(info.st_mode)) throwCannotOpen(path, EISDIR);
 
-  // Regular files are read into a buffer of their size; pipes and devices
-  // grow the buffer as bytes arrive.
+  // A regular file's size is known; a pipe or a device (/dev/zero) is read
+  // in blocks into a text that grows as bytes arrive, never past maxBytes.
   std::string text;
-  std::size_t size = 0;
-  text.resize(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024);
-  for (;;) {
-    if (size == text.size()) text.resize(text.size() * 2);
-    const ssize_t got = ::read(file.get(), text.data() + size, text.size() - size);
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    text.reserve(std::min(static_cast<std::size_t>(info.st_size) + 1, maxBytes));
+  }
+  char block[64 * 1024];
+  while (text.size() < maxBytes) {
+    const std::size_t wanted = std::min(sizeof block, maxBytes - text.size());
+    const ssize_t got = ::read(file.get(), block, wanted);
     if (got < 0) {
       if (errno == EINTR) continue;
       throwReadFailed(errno);
     }
     if (got == 0) break;
-    size += static_cast<std::size_t>(got);
+    text.append(block, static_cast<std::size_t>(got));
   }
-  text.resize(size);
   return text;
 }
 
 void writeFile(const std::string& path, std::span<const std::string_view> text) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (path.empty()) throwCannotOpen(path, ENOENT);
+  const std::string target = followLinks(path);
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) {
+    if (errno != ENOENT) throwCannotOpen(path, errno);
+    replaceFile(path, target, text, nullptr, std::nullopt);
+    return;
+  }
+  if (S_ISDIR(info.st_mode)) throwCannotOpen(path, EISDIR);
+  if (S_ISREG(info.st_mode)) {
+    replaceFile(path, target, text, &info, std::nullopt);
+    return;
+  }
+  // A device or a FIFO (/dev/stdout, a pipe to another program) is not a
+  // file that could be replaced: the text goes into it.
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
   if (file.get() < 0) throwCannotOpen(path, errno);
   writeAndClose(file, text);
 }
 
-void writeOwnFile(const std::string& path, std::span<const std::string_view> text) {
-  // In a directory that others can write to, the name may have been
-  // prepared by someone else: refuse links and files that are not ours, and
-  // truncate only after checking.
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (file.get() < 0) throwCannotOpen(path, errno);
+void writeBuildFile(const std::string& path, std::string_view text) { writeBuildFile(path, std::span(&text, 1)); }
+
+void writeBuildFile(const std::string& path, std::span<const std::string_view> text) {
+  // Whatever is at the path is replaced, never written through, and only
+  // when it is a plain file of ours: anything else was put there by someone
+  // (or something) that pellux should not overrule.
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) throwCannotOpen(path, errno);
-  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) throwCannotOpen(path, EPERM);
-  if (::ftruncate(file.get(), 0) != 0) throwCannotOpen(path, errno);
-  writeAndClose(file, text);
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) throwCannotOpen(path, EPERM);
+  } else if (errno != ENOENT) {
+    throwCannotOpen(path, errno);
+  }
+  replaceFile(path, path, text, nullptr, mode_t{0600});
 }
 
 void printLine(std::string_view text) {

@@ -1,13 +1,9 @@
-// Path arithmetic for the compile and run commands, shell quoting, and the
-// one place where a child process is started.
+// Path arithmetic for the compile and run commands, and shell quoting.
 
-#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include "pellux/paths.hpp"
 
@@ -151,23 +147,6 @@ std::string shellQuote(std::string_view path) {
   }
   quoted += '\'';
   return quoted;
-}
-
-int execCmd(const std::string& commandLine) {
-  // The driver ignores SIGPIPE so that a closed standard output cannot kill
-  // it; an ignored signal survives exec, so without this every child would
-  // run with it ignored too.
-  struct sigaction restored {};
-  struct sigaction defaulted {};
-  defaulted.sa_handler = SIG_DFL;
-  sigemptyset(&defaulted.sa_mask);
-  const bool changed = sigaction(SIGPIPE, &defaulted, &restored) == 0;
-  const int status = std::system(commandLine.c_str());
-  if (changed) sigaction(SIGPIPE, &restored, nullptr);
-  if (status == -1) return -1;
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return -1;
 }
 
 }  // namespace pellux

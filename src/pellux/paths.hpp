@@ -1,5 +1,4 @@
-// Path arithmetic for the compile and run commands, shell quoting, and the
-// one place where a child process is started.
+// Path arithmetic for the compile and run commands, and shell quoting.
 #pragma once
 
 #include <string>
@@ -28,9 +27,5 @@ std::string joinPath(std::string_view directory, std::string_view name);
 
 // The path as exactly one word for /bin/sh.
 std::string shellQuote(std::string_view path);
-
-// Runs a command line through /bin/sh and waits: -1 when the shell cannot be
-// started, 128 + N when it was ended by signal N, else its exit status.
-int execCmd(const std::string& commandLine);
 
 }  // namespace pellux

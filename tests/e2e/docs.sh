@@ -14,8 +14,10 @@
 #   <!-- check: run -->      source block, then the program's own output
 # Sessions run in one directory that stands for the clone: it holds a copy
 # of examples/, build/pellux and the files of the file blocks. `run` there
-# uses a private temporary directory whose path is shown as /tmp, and the
-# Nim compiler's messages (between "Compiling: " and "Running: " or
+# uses a temporary directory of its own that anyone may write to, as /tmp,
+# whose path is shown as /tmp; the private build directory pellux makes in it
+# is shown as the one of a user with id 1000, /tmp/pellux-1000/. The Nim
+# compiler's messages (between "Compiling: " and "Running: " or
 # "Compilation failed") are shown as "...", except its error lines.
 source "$(dirname "$0")/lib.bash"
 
@@ -30,23 +32,27 @@ if ! command -v groff >/dev/null || ! command -v man >/dev/null; then
 fi
 
 mkdir -p clone/build tmp bin checks
+chmod 1777 tmp
 cp -R "$SOURCE_DIR/examples" clone/examples
 ln -s "$PELLUX" clone/build/pellux
 ln -s "$PELLUX" bin/pellux
 unset TEMP TMP TEMPDIR NO_COLOR
 
-# normalise < RAW > SHOWN: the private temporary directory becomes /tmp, and
-# each run of the Nim compiler's messages one line "...", except its error
-# lines, which are kept.
+# normalise < RAW > SHOWN: the temporary directory becomes /tmp and the build
+# directory in it /tmp/pellux-1000/, and each run of the Nim compiler's
+# messages one line "...", except its error lines, which are kept.
 normalise() {
-  PRIVATE="$WORK/tmp/" awk '
-    function unprivate(line,   at, done) {
+  BUILD="$WORK/tmp/pellux-$(id -u)/" PRIVATE="$WORK/tmp/" awk '
+    function replace(line, from, to,   at, done) {
       done = ""
-      while ((at = index(line, ENVIRON["PRIVATE"])) > 0) {
-        done = done substr(line, 1, at - 1) "/tmp/"
-        line = substr(line, at + length(ENVIRON["PRIVATE"]))
+      while ((at = index(line, from)) > 0) {
+        done = done substr(line, 1, at - 1) to
+        line = substr(line, at + length(from))
       }
       return done line
+    }
+    function unprivate(line) {
+      return replace(replace(line, ENVIRON["BUILD"], "/tmp/pellux-1000/"), ENVIRON["PRIVATE"], "/tmp/")
     }
     nim && ($0 ~ /^Running: / || $0 == "Compilation failed") { nim = 0 }
     nim && /(^|\) )Error: / { print unprivate($0); elided = 0; next }

@@ -2,7 +2,10 @@
 # directory, quoting of odd paths and the failures.
 source "$(dirname "$0")/lib.bash"
 command -v nim >/dev/null || { echo "nim is not installed" >&2; exit 1; }
-mkdir tmp
+# Every other user may write to the work directory, as to /tmp, so the build
+# command always skips nim's configuration files above the build directory.
+chmod 1777 "$WORK"
+mkdir -m 755 tmp
 export TMPDIR=$WORK/tmp
 unset TEMP TMP TEMPDIR
 
@@ -11,7 +14,8 @@ for example in "$SOURCE_DIR"/examples/*.clj; do
   name=$(basename "$example" .clj)
   run run "$example"
   expect "$name: Generated line" "Generated: $WORK/tmp/${name}_generated.nim" "$(printf '%s' "$out" | head -n 1)"
-  expect "$name: Compiling line" "Compiling: nim c -o:$WORK/tmp/${name}_generated $WORK/tmp/${name}_generated.nim" \
+  expect "$name: Compiling line" \
+    "Compiling: nim c --skipParentCfg:on --nimcache:$WORK/tmp/${name}_generated_nimcache -o:$WORK/tmp/${name}_generated $WORK/tmp/${name}_generated.nim" \
     "$(printf '%s' "$out" | sed -n 2p)"
   after=$(printf '%s' "$out" | sed -n '/^Running: /,$p')
   expect "$name: Running line" "Running: $WORK/tmp/${name}_generated" "$(printf '%s' "$after" | head -n 1)"
@@ -28,7 +32,7 @@ done
 printf '(println "tmp")\n' > t.clj
 mkdir other
 TMPDIR= TEMP=$WORK/other run run t.clj
-expect "empty TMPDIR means /tmp" "Generated: /tmp/t_generated.nim" "$(printf '%s' "$out" | head -n 1)"
+expect "empty TMPDIR means /tmp" "Generated: /tmp/pellux-$(id -u)/t_generated.nim" "$(printf '%s' "$out" | head -n 1)"
 env -u TMPDIR TEMP=$WORK/other//. "$PELLUX" run t.clj > out.txt 2>&1
 expect "TEMP when TMPDIR is unset" "Generated: $WORK/other/t_generated.nim" "$(head -n 1 out.txt)"
 
@@ -38,7 +42,7 @@ mkdir "it's odd"
 printf '(println "odd")\n' > "it's odd/odd.clj"
 TMPDIR="$WORK/it's odd" run run "it's odd/odd.clj"
 expect "odd: status" 0 "$status"
-expect "odd: quoted build" "Compiling: nim c -o:'$WORK/it'\\''s odd/odd_generated' '$WORK/it'\\''s odd/odd_generated.nim'" \
+expect "odd: quoted build" "Compiling: nim c --skipParentCfg:on --nimcache:'$WORK/it'\\''s odd/odd_generated_nimcache' -o:'$WORK/it'\\''s odd/odd_generated' '$WORK/it'\\''s odd/odd_generated.nim'" \
   "$(printf '%s' "$out" | sed -n 2p)"
 expect "odd: plain running line" "Running: $WORK/it's odd/odd_generated" "$(printf '%s' "$out" | grep '^Running: ')"
 expect "odd: output" "odd" "$(last_line "$out")"

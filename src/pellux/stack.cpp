@@ -1,0 +1,43 @@
+// The command runs on a thread of its own with a stack of a known size, so
+// that the deepest nesting the reader accepts fits whatever stack limit
+// (`ulimit -s`) pellux was started under, and the nesting error comes out as
+// an error report instead of a crash.
+#include <pthread.h>
+
+#include <functional>
+
+#include "pellux/stack.hpp"
+
+namespace pellux {
+
+namespace {
+
+struct Work {
+  const std::function<int()>* body;
+  int status = 1;
+};
+
+void* runWork(void* argument) {
+  auto* work = static_cast<Work*>(argument);
+  work->status = (*work->body)();
+  return nullptr;
+}
+
+}  // namespace
+
+int runWithStack(std::size_t stackBytes, const std::function<int()>& body) {
+  Work work{&body};
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) return body();
+  pthread_t thread;
+  const bool started = ::pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
+                       ::pthread_create(&thread, &attributes, runWork, &work) == 0;
+  ::pthread_attr_destroy(&attributes);
+  // Without the memory for a thread, the command still runs, on the stack
+  // there is.
+  if (!started) return body();
+  ::pthread_join(thread, nullptr);
+  return work.status;
+}
+
+}  // namespace pellux
