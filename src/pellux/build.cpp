@@ -14,9 +14,9 @@
 #include <string>
 
 #include "pellux/paths.hpp"
+#include "pellux/process.hpp"
 #include "pellux/stop.hpp"
 #include "types/types.hpp"
-#include "pellux/process.hpp"
 
 namespace pellux {
 
@@ -86,7 +86,7 @@ Executable buildExecutable(const BuildTarget& target, const std::string& command
     throw CommandStop{"Error: Cannot remove the old executable " + path + " (" + std::strerror(errno) + ")"};
   }
   // File times come from the coarse clock, which may lag the fine one.
-  timespec start {};
+  timespec start{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
   const ChildOutput childOutput = output == NimOutput::toStderr ? ChildOutput::toStderr : ChildOutput::inherit;
   if (execCmd(command, childOutput) != 0) throw CommandStop{"Compilation failed"};

@@ -38,14 +38,14 @@ namespace pellux {
 
 // Where one module is built, and the paths derived from it.
 struct BuildTarget {
-  std::string tempDir;          // the temporary directory, as getTempDir gave it
-  std::string directory;        // the build directory, ending in "/"
+  std::string tempDir;            // the temporary directory, as getTempDir gave it
+  std::string directory;          // the build directory, ending in "/"
   bool privateDirectory = false;  // directory is pellux-UID/ inside tempDir
   bool sharedAncestor = false;    // a directory above it is writable by another user
-  std::string moduleName;       // a valid nim module name: base name and suffix
-  std::string module;           // directory + moduleName + ".nim"
-  std::string executable;       // directory + moduleName
-  std::string nimcache;         // directory + moduleName + "_nimcache", nim's private cache
+  std::string moduleName;         // a valid nim module name: base name and suffix
+  std::string module;             // directory + moduleName + ".nim"
+  std::string executable;         // directory + moduleName
+  std::string nimcache;           // directory + moduleName + "_nimcache", nim's private cache
 };
 
 // The module name for an input whose name part is `name`, followed by

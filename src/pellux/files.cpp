@@ -99,7 +99,7 @@ std::string siblingName(const std::string& target, int attempt) {
   const std::size_t slash = target.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   return directory + "." + name + ".pellux-" + std::to_string(::getpid()) + "-" +
          std::to_string(now.tv_nsec ^ (static_cast<long>(attempt) << 20));
@@ -153,7 +153,8 @@ std::string followLinks(const std::string& path) {
     if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
     char link[PATH_MAX];
     const ssize_t size = ::readlink(target.c_str(), link, sizeof link);
-    if (size < 0 || static_cast<std::size_t>(size) >= sizeof link) throwCannotOpen(path, size < 0 ? errno : ENAMETOOLONG);
+    if (size < 0 || static_cast<std::size_t>(size) >= sizeof link)
+      throwCannotOpen(path, size < 0 ? errno : ENAMETOOLONG);
     const std::string_view linked(link, static_cast<std::size_t>(size));
     const std::size_t slash = target.rfind('/');
     if (linked.starts_with('/') || slash == std::string::npos) {

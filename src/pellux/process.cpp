@@ -120,8 +120,8 @@ struct Launch {
 }
 
 struct Outcome {
-  int status = 0;     // as waitpid gives it
-  int signal = 0;     // the stop signal that ended the wait, or 0
+  int status = 0;  // as waitpid gives it
+  int signal = 0;  // the stop signal that ended the wait, or 0
   bool reaped = false;
 };
 
@@ -160,7 +160,7 @@ Outcome waitFor(pid_t child, int terminal, const sigset_t& waitSet) {
 }
 
 timespec secondsFromNow(long seconds) {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   now.tv_sec += seconds;
   return now;
@@ -168,7 +168,7 @@ timespec secondsFromNow(long seconds) {
 
 // The time left until `deadline`, or false when it has passed.
 bool timeLeft(const timespec& deadline, timespec& left) {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   long long nanoseconds = (deadline.tv_sec - now.tv_sec) * 1'000'000'000LL + (deadline.tv_nsec - now.tv_nsec);
   if (nanoseconds <= 0) return false;
@@ -188,7 +188,7 @@ void endGroup(pid_t child, int signal) {
   for (;;) {
     const pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child || (done < 0 && errno != EINTR)) break;
-    timespec left {};
+    timespec left{};
     if (!timeLeft(deadline, left)) {
       ::kill(-child, SIGKILL);
       while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -203,7 +203,7 @@ void endGroup(pid_t child, int signal) {
 // A stop signal that came after the child ended, taken before the signals
 // are unblocked again (which would end pellux without a word).
 int pendingStop(const sigset_t& stops) {
-  const timespec now {};
+  const timespec now{};
   int found = 0;
   for (;;) {
     const int signal = ::sigtimedwait(&stops, nullptr, &now);
