@@ -65,13 +65,24 @@ type
 
   RtFnImpl* = proc (args: openArray[RtVal]): RtVal {.closure.}
 
+  # The rarer payloads live behind a reference of their own, so that every
+  # value, and above all every integer, is a small allocation.
+  RtRatio = ref object
+    num, den: RtBig                     # reduced, den > 1
+
+  RtFnData = ref object
+    name: string
+    arity: int                          # -1: any count
+    builtin: bool
+    impl: RtFnImpl
+
   RtVal* = ref object
     case kind*: RtKind
     of rtkNil: discard
     of rtkBool: b: bool
     of rtkInt: i: int64
     of rtkBig: big: RtBig
-    of rtkRatio: num, den: RtBig        # reduced, den > 1
+    of rtkRatio: rat: RtRatio
     of rtkFloat: f: float64
     of rtkString, rtkKeyword, rtkSymbol: s: string
     of rtkChar: c: int32                # a Unicode code point
@@ -84,11 +95,7 @@ type
     of rtkSeq:                          # store[off ..< stop], printed as a list
       sstore: RtStore
       off, stop: int
-    of rtkFn:
-      name: string
-      arity: int                        # -1: any count
-      builtin: bool
-      impl: RtFnImpl
+    of rtkFn: fn: RtFnData
 
   RtError* = object of CatchableError
     cls*: string
@@ -146,7 +153,7 @@ proc rtVecOf(items: sink seq[RtVal]): RtVal =
   RtVal(kind: rtkVector, store: RtStore(items: items), vlen: n)
 
 proc rtFn*(name: string, arity: int, impl: RtFnImpl): RtVal =
-  RtVal(kind: rtkFn, name: name, arity: arity, impl: impl)
+  RtVal(kind: rtkFn, fn: RtFnData(name: name, arity: arity, impl: impl))
 
 # ---------------------------------------------------------------- big integers
 
@@ -395,6 +402,7 @@ proc rtOvfSub(a, b: int64, r: var int64): bool {.importc: "__builtin_sub_overflo
 proc rtOvfMul(a, b: int64, r: var int64): bool {.importc: "__builtin_mul_overflow", nodecl.}
 
 proc rtBigVal(b: sink RtBig): RtVal = RtVal(kind: rtkBig, big: b)
+proc rtRatioVal(n, d: sink RtBig): RtVal = RtVal(kind: rtkRatio, rat: RtRatio(num: n, den: d))
 
 # A bigint (printed with N) from decimal digits with an optional sign.
 proc rtBigInt*(digits: string): RtVal =
@@ -456,10 +464,10 @@ proc rtToBig(v: RtVal): RtBig =
   if v.kind == rtkInt: rtbFromInt(v.i) else: v.big
 
 proc rtNumOf(v: RtVal): RtBig =
-  if v.kind == rtkRatio: v.num else: rtToBig(v)
+  if v.kind == rtkRatio: v.rat.num else: rtToBig(v)
 
 proc rtDenOf(v: RtVal): RtBig =
-  if v.kind == rtkRatio: v.den else: rtbFromInt(1)
+  if v.kind == rtkRatio: v.rat.den else: rtbFromInt(1)
 
 # A ratio's double goes through a 16-digit decimal quotient rounded half
 # even, as Ratio.doubleValue does (so 2/3 is 0.6666666666666667).
@@ -512,7 +520,7 @@ proc rtToFloat(v: RtVal): float64 =
   case v.kind
   of rtkInt: float64(v.i)
   of rtkBig: rtbToFloat(v.big)
-  of rtkRatio: rtRatioToFloat(v.num, v.den)
+  of rtkRatio: rtRatioToFloat(v.rat.num, v.rat.den)
   of rtkFloat: v.f
   else: 0.0
 
@@ -528,7 +536,7 @@ proc rtRatioOf(num, den: RtBig, pos: RtPos): RtVal =
     n = rtbNeg(n)
     d = rtbNeg(d)
   if rtbIsOne(d): return rtBigVal(n)
-  RtVal(kind: rtkRatio, num: n, den: d)
+  rtRatioVal(n, d)
 
 proc rtIsZeroNum(v: RtVal): bool =
   case v.kind
@@ -608,7 +616,7 @@ proc rtDiv*(a, b: RtVal, pos: RtPos): RtVal =
     if d < 0:
       n = 0'i64 -% n
       d = 0'i64 -% d
-    RtVal(kind: rtkRatio, num: rtbFromInt(n), den: rtbFromInt(d))
+    rtRatioVal(rtbFromInt(n), rtbFromInt(d))
   of 1, 2:
     rtRatioOf(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b)), pos)
   else: rtFloat(rtToFloat(a) / rtToFloat(b))
@@ -619,7 +627,7 @@ proc rtNegate(a: RtVal, pos: RtPos): RtVal =
     if a.i == low(int64): rtOverflow(pos)
     rtInt(-a.i)
   of 1: rtBigVal(rtbNeg(a.big))
-  of 2: RtVal(kind: rtkRatio, num: rtbNeg(a.num), den: a.den)
+  of 2: rtRatioVal(rtbNeg(a.rat.num), a.rat.den)
   else: rtFloat(-a.f)
 
 proc rtInc*(a: RtVal, pos: RtPos): RtVal {.inline.} = rtAdd(a, rtInt(1), pos)
@@ -670,7 +678,7 @@ proc rtSignum(a: RtVal, pos: RtPos): int =
   case rtRank(a, pos)
   of 0: (if a.i < 0: -1 elif a.i > 0: 1 else: 0)
   of 1: rtbSign(a.big)
-  of 2: rtbSign(a.num)
+  of 2: rtbSign(a.rat.num)
   else: (if a.f < 0.0: -1 elif a.f > 0.0: 1 else: 0)
 
 proc rtIsPosB*(a: RtVal, pos: RtPos): bool = rtSignum(a, pos) > 0
@@ -750,7 +758,7 @@ proc rtAbs*(a: RtVal, pos: RtPos): RtVal =
   case rtRank(a, pos)
   of 0: (if a.i < 0 and a.i != low(int64): rtInt(-a.i) else: a)
   of 1: rtBigVal(rtbAbs(a.big))
-  of 2: RtVal(kind: rtkRatio, num: rtbAbs(a.num), den: a.den)
+  of 2: rtRatioVal(rtbAbs(a.rat.num), a.rat.den)
   else: rtFloat(abs(a.f))
 
 # ---------------------------------------------------------------- sequences
@@ -856,7 +864,7 @@ proc rtIndexOf(v: RtVal, pos: RtPos): int64 =
   of rtkInt: v.i
   of rtkBig: rtbLow64(v.big)
   of rtkFloat: int64(v.f)
-  of rtkRatio: rtbLow64(rtbQuot(v.num, v.den))
+  of rtkRatio: rtbLow64(rtbQuot(v.rat.num, v.rat.den))
   else: rtNotNumber(v, pos)
 
 proc rtNthImpl(coll, idx: RtVal, notFound: RtVal, pos: RtPos): RtVal =
@@ -1098,9 +1106,9 @@ proc rtWrite(buf: var string, v: RtVal, readably: bool) =
     buf.add rtbToString(v.big)
     buf.add 'N'
   of rtkRatio:
-    buf.add rtbToString(v.num)
+    buf.add rtbToString(v.rat.num)
     buf.add '/'
-    buf.add rtbToString(v.den)
+    buf.add rtbToString(v.rat.den)
   of rtkFloat: rtAddFloat(buf, v.f, false)
   of rtkString:
     if readably: rtAddEscaped(buf, v.s) else: buf.add v.s
@@ -1119,7 +1127,7 @@ proc rtWrite(buf: var string, v: RtVal, readably: bool) =
       rtWrite(buf, x, readably)
     buf.add(if v.kind == rtkVector: ']' else: ')')
   of rtkFn:
-    let cls = rtFnClass(v.name)
+    let cls = rtFnClass(v.fn.name)
     buf.add "#object["
     buf.add cls
     buf.add " 0x0 \""
@@ -1138,7 +1146,7 @@ proc rtAddStr(buf: var string, v: RtVal) =
   of rtkFloat: rtAddFloat(buf, v.f, true)
   of rtkString: buf.add v.s
   of rtkChar: rtAddUtf8(buf, v.c)
-  of rtkFn: buf.add(rtFnClass(v.name) & "@0")
+  of rtkFn: buf.add(rtFnClass(v.fn.name) & "@0")
   else: rtWrite(buf, v, true)
 
 proc rtToStr*(v: RtVal): string = rtAddStr(result, v)
@@ -1191,12 +1199,13 @@ proc rtUnbound*(name: string, pos: RtPos) {.noreturn.} =
 proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal =
   case f.kind
   of rtkFn:
-    if f.arity >= 0 and args.len != f.arity: rtArityError(args.len, f.name, pos)
-    if not f.builtin: return f.impl(args)
+    let fn = f.fn
+    if fn.arity >= 0 and args.len != fn.arity: rtArityError(args.len, fn.name, pos)
+    if not fn.builtin: return fn.impl(args)
     # A builtin called as a value raises without a position: give it this
     # call's.
     try:
-      result = f.impl(args)
+      result = fn.impl(args)
     except RtError as e:
       if e.pos == 0: e.pos = pos
       raise
@@ -1337,7 +1346,7 @@ proc rtNth*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 proc rtBuiltinFn(name: string, impl: proc (args: openArray[RtVal], pos: RtPos): RtVal {.nimcall.}): RtVal =
   let f = proc (args: openArray[RtVal]): RtVal = impl(args, 0)
-  RtVal(kind: rtkFn, name: "clojure.core/" & name, arity: -1, builtin: true, impl: f)
+  RtVal(kind: rtkFn, fn: RtFnData(name: "clojure.core/" & name, arity: -1, builtin: true, impl: f))
 
 proc rtBuiltin*(name: string): RtVal =
   case name

@@ -3,7 +3,7 @@
 # runtime module and once with the runtime's text pasted at the top of the
 # program (as a self-contained generated module has it), runs it, and checks
 # its standard output, standard error, their order, and its status against
-# the .out, .err and .status files beside it.
+# the .out (or what .out.sh prints), .err and .status files beside it.
 # Usage: bash program.sh SOURCE_DIR WORK_DIR
 set -u
 source_dir=$1
@@ -56,10 +56,12 @@ for program in "$source_dir"/tests/runtime/programs/*.nim; do
     (cd "$dir" && ./main >out 2>err)
     echo $? >"$dir/status"
     (cd "$dir" && ./main >both 2>&1)
-    same "$expected.out" "$dir/out" "$name ($mode): standard output"
+    # A long expected output is made by a script beside the program.
+    if [ -e "$expected.out.sh" ]; then bash "$expected.out.sh" >"$dir/out.expected"; else cp "$expected.out" "$dir/out.expected"; fi
+    same "$dir/out.expected" "$dir/out" "$name ($mode): standard output"
     same "$expected.err" "$dir/err" "$name ($mode): standard error"
     same "$expected.status" "$dir/status" "$name ($mode): status"
-    cat "$expected.out" "$expected.err" >"$dir/both.expected"
+    cat "$dir/out.expected" "$expected.err" >"$dir/both.expected"
     same "$dir/both.expected" "$dir/both" "$name ($mode): output flushed before the error"
   done
 done

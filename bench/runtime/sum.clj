@@ -1,0 +1,4 @@
+(defn sum-range [a b acc] (if (< a b) (sum-range (inc a) b (+ acc a)) acc))
+(defn sum-chunks [i n acc]
+  (if (< i n) (sum-chunks (inc i) n (sum-range (* i 10000) (* (inc i) 10000) acc)) acc))
+(println (sum-chunks 0 1000 0))
