@@ -1,0 +1,13 @@
+; and / or return the deciding value itself and stop evaluating early.
+(println (and) (or) (and 1) (or 1) (and nil) (or nil))
+(println (and 1 2) (and 1 nil 2) (and false nil) (and nil false) (and 1 false))
+(println (or nil false) (or false nil) (or nil 0) (or false "x") (or 1 2))
+(println (and true "last") (or nil false '()) (and [] "" 0))
+(and false (println "not printed"))
+(or 1 (println "not printed"))
+(and (println "printed") (println "not printed either"))
+(or (println "printed first") (println "printed second"))
+(defn both? [a b] (and a b))
+(defn either [a b] (or a b))
+(println (both? 1 2) (both? nil 2) (either nil 3) (either false nil))
+(println (and 1 (or nil 2) (or 3 4)) (or (and 1 nil) (and 2 3)))

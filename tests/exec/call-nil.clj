@@ -1,0 +1,4 @@
+; Calling nil is a NullPointerException in Clojure.
+(def f nil)
+(println "f is" f)
+(println (f))

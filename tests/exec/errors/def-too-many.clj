@@ -1,0 +1,3 @@
+; def with a value and one more form.
+(println "start")
+(def a 1 2)

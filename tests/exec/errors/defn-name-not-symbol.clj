@@ -1,0 +1,3 @@
+; defn whose name is a string.
+(println "start")
+(defn "f" [x] x)

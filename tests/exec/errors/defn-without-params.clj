@@ -1,0 +1,3 @@
+; defn with a name only.
+(println "start")
+(defn f)

@@ -1,0 +1,3 @@
+; fn parameters in a list.
+(println "start")
+(def f (fn (x) x))

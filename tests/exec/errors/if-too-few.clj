@@ -1,0 +1,3 @@
+; if without a then branch.
+(println "start")
+(println (if true))

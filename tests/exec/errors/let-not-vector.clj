@@ -1,0 +1,3 @@
+; let bindings in a list instead of a vector.
+(println "start")
+(let (x 1) x)

@@ -1,0 +1,3 @@
+; quote takes exactly one form.
+(println "start")
+(println (quote a b))

@@ -1,0 +1,18 @@
+; let bindings see the earlier ones and shadow outer names: locals,
+; parameters, globals and built-in functions alike.
+(def x 1)
+(println (let [x 2] x) x)
+(println (let [x (+ x 1) x (* x 10)] x))
+(println (let [a 1 b (+ a 1) c (+ a b)] [a b c]))
+(println (let [x 5] (let [x (inc x)] (let [x (* x x)] x))))
+(defn f [x] (let [x (str x "!")] x))
+(println (f "hey") x)
+(println (let [inc dec] (inc 5)) (inc 5))
+(println (let [count 3 str "s"] [count str]))
+(defn g [max] (+ max 1))
+(println (g 41) (max 1 2))
+(println (let [y 1] (let [z (let [y 10] (+ y 1))] (+ y z))))
+(defn h [list] (first list))
+(println (h [9 8]) (list 1 2))
+(println (let [x x] (+ x 1)))
+(let [] (println "empty bindings"))

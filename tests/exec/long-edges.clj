@@ -1,0 +1,11 @@
+; The edges of 64-bit integers that do not overflow in Clojure.
+(def big 9223372036854775807)
+(def small -9223372036854775808)
+(println big small)
+(println (- big) (+ small big) (dec big) (inc small))
+(println (+ 4611686018427387903 4611686018427387904) (* 3037000499 3037000499))
+(println (quot small -1) (abs small) (quot small 2) (rem small 3) (mod small 7))
+(println (* -1 big) (- 0 big) (- big big) (+ small 0))
+(println (max big small) (min big small) (= big (+ (* 2 (quot big 2)) 1)))
+(println (* 1.0 big) (+ big 0.5) (+ big 1.0))
+(println 007 -0 +5)

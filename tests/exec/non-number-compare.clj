@@ -1,0 +1,3 @@
+; A keyword in a comparison.
+(println (< 1 2))
+(println (< 1 :two))

@@ -1,0 +1,10 @@
+; Strings print raw, even inside collections: a real line break, real quotes.
+(println ["a\nb"])
+(println "say \"hi\"" ["say \"hi\""])
+(println "tab\tand\\backslash")
+(println '("x" ("y")))
+(print "no newline, then one\n")
+(println "two\nlines")
+(println (str "say \"hi\""))
+(println (str ["say \"hi\""]))
+(println (str '("a\nb")))

@@ -1,0 +1,11 @@
+; Quoted data: lists, vectors, symbols and quotes of quotes.
+(println '(1 2 3) '(a b c) '[x y] '(+ 1 2))
+(println ''a (quote (quote a)) '(quote a) (str ''a))
+(println (first ''a) (count ''a) (nth ''a 1) (= ''a (list 'quote 'a)))
+(println 'nil 'true '1 ':k '"s" '1.5 (nil? 'nil))
+(println '(1 (2 (3 "s" [nil :k]))) (str '(1 (2 (3 "s" [nil :k])))))
+(println (first '(a b)) (rest '(a b)) (= 'a (first '(a))) (= '(1 2) [1 2]))
+(println '() (count '()) (empty? '()) '[] (quote []))
+(println '(if true (println "not run") x) '(defn f [x] x))
+(println (quote foo) (quote (bar baz)) '(''a))
+(println (conj '(b c) 'a) (conj '[b c] 'd))

@@ -1,0 +1,15 @@
+; Division of integers: an integer when it divides, else a reduced ratio.
+(println (/ 6 4) (/ 4 2) (/ 5 2) (/ 1 3) (/ 10 5) (/ 0 7))
+(println (/ 1 -2) (/ -6 -4) (/ -3 9) (/ 5) (/ -2) (/ 1))
+(println (/ 12 4 3) (/ 1 2 3) (/ 60 4 5))
+(println (+ (/ 1 2) (/ 1 3)) (- (/ 1 2) (/ 1 3)) (* (/ 2 3) (/ 3 4)) (/ (/ 1 2) 3))
+(println (+ (/ 1 3) (/ 1 6)) (+ 1 (/ 1 2)) (- 1 (/ 1 3)) (* 2 (/ 1 4)))
+(println (inc (/ 1 2)) (dec (/ 1 2)) (- (/ 1 2)) (abs (/ -1 2)))
+(println (< (/ 1 3) (/ 1 2)) (> (/ 2 3) (/ 3 5)) (= (/ 1 2) (/ 2 4)) (= (/ 1 2) 0.5))
+(println (max (/ 1 2) (/ 1 3)) (min (/ 1 2) (/ 1 3)) (max (/ 1 2) 0.4))
+(println (str (/ 5 2)) (str [(/ 5 2)]) (zero? (/ 0 3)) (pos? (/ 1 9)) (neg? (/ 1 -9)))
+(defn harmonic [n]
+  (if (zero? n) 0 (+ (/ 1 n) (harmonic (dec n)))))
+(println (harmonic 10))
+(println (+ (harmonic 10) 0.0))
+(println (+ (/ 2 3) 0.0) (* 1.0 (/ 1 3)) (+ (/ 1 3) 0.5))

@@ -1,0 +1,10 @@
+; conj, rest, first, nth, count and empty? on lists.
+(def l '(1 2 3))
+(println (conj l 0) (conj '(1 2) 3) (conj l 4 5) (conj '() 1) l)
+(println (first l) (rest l) (rest (rest (rest l))) (first '()) (rest '()))
+(println (nth l 0) (nth l 2) (count l) (count '()) (count '(())))
+(println (empty? l) (empty? '()) (empty? (rest '(1))))
+(println (list) (list 1) (list 1 "a" :b) (list '(1) [2]) (list nil))
+(println (str (list 1 "a")) (str (rest '(1 "a" "b"))) (str (conj '() "x")))
+(println (= (rest '(1 2)) '(2)) (= (conj '(2) 1) [1 2]) (nil? (rest '())))
+(println (first (rest (rest l))) (rest '(1)) (conj (rest l) 9))

@@ -1,0 +1,18 @@
+; str of every kind of value: nil alone is "", strings raw at the top level,
+; readably inside collections.
+(println (str))
+(println (str nil) "|" (str nil nil) "|" (str "a" nil "b"))
+(println (str true) (str false) (str 42) (str -7) (str 1.5) (str (/ 5 2)))
+(println (str :k) (str 'sym) (str "x") (str :a/b))
+(println (str 1 2 3) (str "a" 1 :b 'c 2.5))
+(println (str [1 "a"]))
+(println (str [nil "s" 1.5 :k 'sym]))
+(println (str '(1 "two" (3 "four"))))
+(println (str [[] '() [nil]]))
+(println (str (list) (vector)))
+(println (str ["quote\"inside" "back\\slash" "tab\there"]))
+(println (str ["line\nbreak"]))
+(println (count (str [1 "a"])))
+(println (str (str [1]) (str '(2))))
+(println [(str [1 "a"])])
+(println (str [(str [1 "a"])]))
