@@ -558,14 +558,21 @@ proc rtAddSlow(a, b: RtVal, pos: RtPos): RtVal =
                   rtbMul(rtDenOf(a), rtDenOf(b)), pos)
   else: rtFloat(rtToFloat(a) + rtToFloat(b))
 
+# Numbers.minus adds the negated subtrahend, negated in its own kind first:
+# whatever the minuend, subtracting Long/MIN_VALUE overflows.
 proc rtSubSlow(a, b: RtVal, pos: RtPos): RtVal =
-  let r = max(rtRank(a, pos), rtRank(b, pos))
+  let rb = rtRank(b, pos)
+  let r = max(rtRank(a, pos), rb)
+  if b.kind == rtkInt and b.i == low(int64): rtOverflow(pos)
   case r
   of 0: rtOverflow(pos)
   of 1: rtBigVal(rtbSub(rtToBig(a), rtToBig(b)))
   of 2: rtRatioOf(rtbSub(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtNumOf(b), rtDenOf(a))),
                   rtbMul(rtDenOf(a), rtDenOf(b)), pos)
-  else: rtFloat(rtToFloat(a) - rtToFloat(b))
+  else:
+    # An exact zero negates to +0.0, so -0.0 minus 0 is 0.0.
+    let y = rtToFloat(b)
+    rtFloat(rtToFloat(a) + (if y == 0.0 and b.kind != rtkFloat: 0.0 else: -y))
 
 proc rtMulSlow(a, b: RtVal, pos: RtPos): RtVal =
   let r = max(rtRank(a, pos), rtRank(b, pos))
@@ -582,7 +589,7 @@ proc rtAdd*(a, b: RtVal, pos: RtPos): RtVal {.inline.} =
   rtAddSlow(a, b, pos)
 
 proc rtSub*(a, b: RtVal, pos: RtPos): RtVal {.inline.} =
-  if a.kind == rtkInt and b.kind == rtkInt:
+  if a.kind == rtkInt and b.kind == rtkInt and b.i != low(int64):
     var r: int64
     if not rtOvfSub(a.i, b.i, r): return rtInt(r)
   rtSubSlow(a, b, pos)
@@ -701,16 +708,29 @@ proc rtIsEvenB(a: RtVal, pos: RtPos): bool =
 proc rtIsEven*(a: RtVal, pos: RtPos): RtVal = rtBool(rtIsEvenB(a, pos))
 proc rtIsOdd*(a: RtVal, pos: RtPos): RtVal = rtBool(not rtIsEvenB(a, pos))
 
-# Numbers.quotient and Numbers.remainder on doubles.
-proc rtFloatQuot(n, d: float64): float64 =
-  let q = n / d
-  if q <= 9.223372036854775807e18 and q >= -9.223372036854775808e18: float64(int64(q))
-  else: q
+# Java's (long) cast of a double: NaN is 0, and out-of-range values stick
+# at the ends of the long range.
+proc rtJavaLong(f: float64): int64 =
+  if f != f: 0'i64
+  elif f >= 9.223372036854775807e18: high(int64)
+  elif f <= -9.223372036854775808e18: low(int64)
+  else: int64(f)
 
-proc rtFloatRem(n, d: float64): float64 =
+# Numbers.quotient and Numbers.remainder on doubles: a quotient outside the
+# long range goes through BigDecimal, which refuses infinities and NaN.
+proc rtFloatQuotient(n, d: float64, pos: RtPos): float64 =
   let q = n / d
-  if q <= 9.223372036854775807e18 and q >= -9.223372036854775808e18: n - float64(int64(q)) * d
-  else: n - q * d
+  if q <= 9.223372036854775807e18 and q >= -9.223372036854775808e18: return float64(rtJavaLong(q))
+  if q != q or q == Inf or q == NegInf:
+    rtThrow("NumberFormatException", "Infinite or NaN", pos)
+  q
+
+proc rtFloatQuot(n, d: float64, pos: RtPos): float64 = rtFloatQuotient(n, d, pos)
+
+proc rtFloatRem(n, d: float64, pos: RtPos): float64 =
+  let q = n / d
+  if q <= 9.223372036854775807e18 and q >= -9.223372036854775808e18: n - float64(rtJavaLong(q)) * d
+  else: n - rtFloatQuotient(n, d, pos) * d
 
 proc rtQuot*(a, b: RtVal, pos: RtPos): RtVal =
   let r = max(rtRank(a, pos), rtRank(b, pos))
@@ -722,7 +742,7 @@ proc rtQuot*(a, b: RtVal, pos: RtPos): RtVal =
   of 1: rtBigVal(rtbQuot(rtToBig(a), rtToBig(b)))
   of 2:
     rtBigVal(rtbQuot(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b))))
-  else: rtFloat(rtFloatQuot(rtToFloat(a), rtToFloat(b)))
+  else: rtFloat(rtFloatQuot(rtToFloat(a), rtToFloat(b), pos))
 
 proc rtRem*(a, b: RtVal, pos: RtPos): RtVal =
   let r = max(rtRank(a, pos), rtRank(b, pos))
@@ -735,7 +755,7 @@ proc rtRem*(a, b: RtVal, pos: RtPos): RtVal =
   of 2:
     let q = rtBigVal(rtbQuot(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtDenOf(a), rtNumOf(b))))
     rtSub(a, rtMul(q, b, pos), pos)
-  else: rtFloat(rtFloatRem(rtToFloat(a), rtToFloat(b)))
+  else: rtFloat(rtFloatRem(rtToFloat(a), rtToFloat(b), pos))
 
 proc rtMod*(a, b: RtVal, pos: RtPos): RtVal =
   let m = rtRem(a, b, pos)
@@ -858,14 +878,25 @@ proc rtRest*(a: RtVal, pos: RtPos): RtVal =
 proc rtIndexError(idx, n: int64, pos: RtPos) {.noreturn.} =
   rtThrow("IndexOutOfBoundsException", "Index " & $idx & " out of bounds for length " & $n, pos)
 
-# The index as RT.nth takes it: truncated to an int.
+# The index as nth takes it, through RT.intCast: a long first (a double or
+# a bigint outside the long range is refused), then an int.
 proc rtIndexOf(v: RtVal, pos: RtPos): int64 =
+  var n: int64
   case v.kind
-  of rtkInt: v.i
-  of rtkBig: rtbLow64(v.big)
-  of rtkFloat: int64(v.f)
-  of rtkRatio: rtbLow64(rtbQuot(v.rat.num, v.rat.den))
+  of rtkInt: n = v.i
+  of rtkBig:
+    if not rtbFitsInt(v.big):
+      rtThrow("IllegalArgumentException", "Value out of range for long: " & rtbToString(v.big), pos)
+    n = rtbLow64(v.big)
+  of rtkFloat:
+    if v.f < -9.223372036854775808e18 or v.f > 9.223372036854775807e18:
+      rtThrow("IllegalArgumentException", "Value out of range for long: " & rtToStr(v), pos)
+    n = rtJavaLong(v.f)
+  of rtkRatio: n = rtbLow64(rtbQuot(v.rat.num, v.rat.den))
   else: rtNotNumber(v, pos)
+  if n < int64(low(int32)) or n > int64(high(int32)):
+    rtThrow("ArithmeticException", "integer overflow", pos)
+  n
 
 proc rtNthImpl(coll, idx: RtVal, notFound: RtVal, pos: RtPos): RtVal =
   let k = rtIndexOf(idx, pos)
@@ -1211,7 +1242,10 @@ proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal =
       raise
   of rtkVector:
     if args.len != 1: rtArityError(args.len, "clojure.lang.PersistentVector", pos)
-    let k = rtIndexOf(args[0], pos)
+    # A vector takes only an integer key, cut to an int as intValue does.
+    let key = args[0]
+    if key.kind notin {rtkInt, rtkBig}: rtThrow("IllegalArgumentException", "Key must be integer", pos)
+    let k = int64(cast[int32](uint32(cast[uint64](if key.kind == rtkInt: key.i else: rtbLow64(key.big)) and 0xFFFF_FFFF'u64)))
     if k < 0 or k >= f.vlen: rtIndexError(k, f.vlen, pos)
     result = f.store.items[k]
   of rtkKeyword:
