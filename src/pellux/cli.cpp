@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pellux/commands.hpp"
+#include "pellux/faithful_commands.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/process.hpp"
@@ -37,7 +38,8 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
     return 0;
   }
   const std::string& command = args[0];
-  const bool known = command == "compile" || command == "run" || command == "read";
+  const bool known = command == "compile" || command == "run" || command == "read" || command == "build" ||
+                     command == "exec";
   if (!known) throw CommandStop{"Unknown command: " + command};
   if (args.size() < 2) throw CommandStop{std::string(missingInput)};
   const std::string& input = args[1];
@@ -45,6 +47,10 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
     compileFile(input, args.size() >= 3 ? args[2] : changeFileExt(input, "nim"), source);
   } else if (command == "run") {
     runFile(input, source);
+  } else if (command == "build") {
+    buildFile(input, args.size() >= 3 ? args[2] : changeFileExt(input, "nim"), source);
+  } else if (command == "exec") {
+    execFile(input, source);
   } else {
     readCommand(input, source);
   }
@@ -62,7 +68,8 @@ int runCommand(const std::vector<std::string>& args) {
     return dispatch(args, source);
   } catch (const CommandStop& stop) {
     try {
-      errorLine(stop.line);
+      // An empty stop line: what failed has already said so.
+      if (!stop.line.empty()) errorLine(stop.line);
     } catch (const IOError&) {
       // Standard error is gone; the status still says what happened.
     }

@@ -1,0 +1,57 @@
+#include "emitter/faithful/builtins.hpp"
+
+#include <array>
+
+namespace pellux::faithful {
+
+namespace {
+
+constexpr std::array<Builtin, 36> builtins = {{
+    {"+", "rtAdd", true, true, ""},
+    {"-", "rtSub", true, true, ""},
+    {"*", "rtMul", true, true, ""},
+    {"/", "rtDiv", true, true, ""},
+    {"=", "rtEq", true, true, "rtEqB"},
+    {"not=", "rtNotEq", true, true, ""},
+    {"<", "rtLt", true, true, "rtLtB"},
+    {">", "rtGt", true, true, "rtGtB"},
+    {"<=", "rtLe", true, true, "rtLeB"},
+    {">=", "rtGe", true, true, "rtGeB"},
+    {"not", "rtNot", true, false, ""},
+    {"inc", "rtInc", true, false, ""},
+    {"dec", "rtDec", true, false, ""},
+    {"mod", "rtMod", false, true, ""},
+    {"rem", "rtRem", false, true, ""},
+    {"quot", "rtQuot", false, true, ""},
+    {"max", "rtMax", true, true, ""},
+    {"min", "rtMin", true, true, ""},
+    {"abs", "rtAbs", true, false, ""},
+    {"zero?", "rtIsZero", true, false, "rtIsZeroB"},
+    {"pos?", "rtIsPos", true, false, "rtIsPosB"},
+    {"neg?", "rtIsNeg", true, false, "rtIsNegB"},
+    {"even?", "rtIsEven", true, false, ""},
+    {"odd?", "rtIsOdd", true, false, ""},
+    {"str", "rtStrOf", true, true, ""},
+    {"print", "rtPrint", true, true, ""},
+    {"println", "rtPrintln", true, true, ""},
+    {"count", "rtCount", true, false, ""},
+    {"first", "rtFirst", true, false, ""},
+    {"rest", "rtRest", true, false, ""},
+    {"nth", "rtNth", false, true, ""},
+    {"conj", "rtConj", true, true, ""},
+    {"list", "rtList", true, true, ""},
+    {"vector", "rtVector", true, true, ""},
+    {"empty?", "rtIsEmpty", true, false, ""},
+    {"nil?", "rtIsNil", true, false, ""},
+}};
+
+}  // namespace
+
+const Builtin* findBuiltin(std::string_view clojureName) {
+  for (const Builtin& builtin : builtins) {
+    if (builtin.clojureName == clojureName) return &builtin;
+  }
+  return nullptr;
+}
+
+}  // namespace pellux::faithful

@@ -1,0 +1,960 @@
+// The rules of the faithful translation, from a form to Nim statements.
+//
+// Every form is translated towards a destination: its value is assigned to a
+// variable, declared as a new `let`, or discarded. Forms that Nim can only
+// express as statements (`if`, `let`, `do`, `and`, `or`, `when`, `cond`,
+// `fn`) are written as statements that assign the destination; everything
+// else is one Nim expression. When an argument of a call needs statements,
+// the arguments before it are first bound to fresh `let`s, so that they
+// are still evaluated in source order; arguments after it stay inline.
+// Whether a form needs statements is computed once per form (memoised), so
+// the translation stays linear in the size of the program.
+#include "emitter/faithful/faithful.hpp"
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "emitter/faithful/builtins.hpp"
+#include "emitter/faithful/names.hpp"
+#include "emitter/faithful/nim_text.hpp"
+
+namespace pellux {
+
+using faithful::Builtin;
+using faithful::LineIndex;
+using faithful::NimNames;
+
+namespace {
+
+std::uint64_t offsetOf(const CljVal& value) {
+  return value.offset == noOffset ? PelluxError::noPosition : value.offset;
+}
+
+[[noreturn]] void fail(const CljVal& form, const std::string& message) {
+  throw EmitterError(message, offsetOf(form));
+}
+
+// The forms whose head is a special form or one of the macros the
+// translation knows; they can never be shadowed in head position.
+bool isSpecialName(std::string_view name) {
+  static constexpr std::string_view names[] = {"def", "defn",  "declare", "fn",   "let", "if",
+                                               "do",  "quote", "and",     "or",   "when", "cond"};
+  for (std::string_view special : names) {
+    if (special == name) return true;
+  }
+  return false;
+}
+
+bool isSpecialForm(const CljVal& form) {
+  if (form.kind != ckList || form.items().empty()) return false;
+  const CljVal& head = form.items()[0];
+  return head.kind == ckSymbol && isSpecialName(head.symName());
+}
+
+std::string_view headName(const CljVal& form) {
+  if (form.kind != ckList || form.items().empty() || form.items()[0].kind != ckSymbol) return {};
+  return form.items()[0].symName();
+}
+
+// The name and value of a top-level definition, when the form is one.
+struct Definition {
+  std::string_view name;
+  bool isDefn = false;
+  bool hasValue = false;
+};
+
+std::optional<Definition> definitionOf(const CljVal& form) {
+  const std::string_view head = headName(form);
+  if (head != "def" && head != "defn") return std::nullopt;
+  const auto items = form.items();
+  if (items.size() < 2 || items[1].kind != ckSymbol) return std::nullopt;
+  return Definition{items[1].symName(), head == "defn", head == "defn" || items.size() > 2};
+}
+
+enum class DestKind { discard, assign, declare };
+
+struct Dest {
+  DestKind kind = DestKind::discard;
+  std::string ident;
+};
+
+Dest discardDest() { return Dest{}; }
+Dest assignTo(std::string ident) { return Dest{DestKind::assign, std::move(ident)}; }
+Dest declareAs(std::string ident) { return Dest{DestKind::declare, std::move(ident)}; }
+
+}  // namespace
+
+// ---- State of one translation ---------------------------------------------
+
+struct FaithfulEmitter::State {
+  enum class GlobalKind { staticFn, var };
+
+  struct Global {
+    GlobalKind kind = GlobalKind::var;
+    std::string clojureName;
+    std::string ident;       // the procedure (staticFn) or the module variable
+    std::string params;      // staticFn: "(n: RtVal): RtVal"
+    int arity = 0;           // staticFn
+    std::string valueIdent;  // staticFn: its function value, once used as a value
+    bool bound = false;      // its first definition has been translated
+  };
+
+  struct Survey {
+    int definitions = 0;
+    bool onlyDefn = true;
+    bool declared = false;
+  };
+
+  State(std::string_view path, std::string_view text) : sourcePath(path), lines(text) {}
+
+  std::string sourcePath;
+  LineIndex lines;
+  NimNames names;
+
+  std::unordered_map<std::string, Survey> surveyed;
+  std::unordered_map<std::string, Global> globals;
+  std::vector<const Global*> globalOrder;
+  // Local bindings in scope: for each Clojure name, its identifiers, innermost last.
+  std::unordered_map<std::string_view, std::vector<std::string>> locals;
+  // Forms already bound to a temporary, and whether a form needs statements.
+  std::unordered_map<const CljVal*, std::string> temps;
+  std::unordered_map<const CljVal*, bool> needsStatementsMemo;
+
+  // Module sections.
+  std::string forwardDecls;
+  std::string globalVars;
+  std::string definitions;
+  std::string body;
+
+  std::string* out = &body;
+  int indent = 1;
+
+  // ---- survey ----
+  void surveyForm(const CljVal& form);
+
+  // ---- top level ----
+  void topLevel(const CljVal& form);
+  void comment(const CljVal& form);
+  void topDef(const CljVal& form);
+  void topDefn(const CljVal& form);
+  void topDeclare(const CljVal& form);
+  Global& registerGlobal(std::string_view name);
+
+  // ---- forms ----
+  void emitTo(const CljVal& form, Dest dest);
+  void emitSpecial(const CljVal& form, Dest dest);
+  void emitBody(std::span<const CljVal> body, const Dest& dest);
+  void emitBranch(const CljVal& form, const Dest& dest);
+  void emitBranchBody(std::span<const CljVal> body, const Dest& dest);
+  void emitIf(const CljVal& form, Dest dest);
+  void emitWhen(const CljVal& form, Dest dest);
+  void emitCond(const CljVal& form, Dest dest);
+  void emitAndOr(const CljVal& form, Dest dest, bool isAnd);
+  void emitLet(const CljVal& form, Dest dest);
+  void emitFn(const CljVal& form, const Dest& dest, std::span<const CljVal> rest, std::string_view fnName,
+              bool bindSelf);
+
+  bool needsStatements(const CljVal& form);
+  bool isTrivial(const CljVal& form);
+  void prepare(const CljVal& form);
+  void prepareItems(std::span<const CljVal> items);
+  void materialize(const CljVal& form);
+
+  void writeExpr(const CljVal& form);
+  void writeCall(const CljVal& form);
+  void writeItems(std::span<const CljVal> items);
+  void writeTest(const CljVal& test);
+  void writeSymbol(const CljVal& symbol);
+  void writeQuoted(const CljVal& value);
+  void writeLiteral(const CljVal& value);
+  void writePosition(const CljVal& form);
+
+  // ---- output helpers ----
+  void startLine() { out->append(2 * static_cast<std::size_t>(indent), ' '); }
+  void line(std::string_view text) {
+    startLine();
+    *out += text;
+    *out += '\n';
+  }
+  // Starts the line that gives a value to `dest`; false when a discarded
+  // value needs no line at all.
+  void startDestLine(const Dest& dest) {
+    startLine();
+    switch (dest.kind) {
+      case DestKind::discard: *out += "discard "; break;
+      case DestKind::assign: *out += dest.ident; *out += " = "; break;
+      case DestKind::declare: *out += "let "; *out += dest.ident; *out += " = "; break;
+    }
+  }
+  // A destination that statements can assign: a `declare` becomes a `var`.
+  Dest assignable(Dest dest) {
+    if (dest.kind != DestKind::declare) return dest;
+    line("var " + dest.ident + ": RtVal");
+    return assignTo(std::move(dest.ident));
+  }
+
+  // ---- names ----
+  struct Resolved {
+    enum Kind { localName, globalName, builtinName } kind;
+    const std::string* ident = nullptr;
+    Global* global = nullptr;
+    const Builtin* builtin = nullptr;
+  };
+  Resolved resolve(const CljVal& symbol);
+  void bindLocal(std::string_view name, std::string ident) { locals[name].push_back(std::move(ident)); }
+  void unbindLocal(std::string_view name) {
+    auto found = locals.find(name);
+    found->second.pop_back();
+    if (found->second.empty()) locals.erase(found);
+  }
+  std::string valueIdentOf(Global& global);
+
+  std::string finish() const;
+};
+
+// ---- survey ----------------------------------------------------------------
+
+void FaithfulEmitter::State::surveyForm(const CljVal& form) {
+  const std::string_view head = headName(form);
+  if (head == "do") {
+    for (const CljVal& item : form.items().subspan(1)) surveyForm(item);
+    return;
+  }
+  if (head == "declare") {
+    for (const CljVal& item : form.items().subspan(1)) {
+      if (item.kind == ckSymbol) surveyed[std::string(item.symName())].declared = true;
+    }
+    return;
+  }
+  if (const auto definition = definitionOf(form)) {
+    Survey& entry = surveyed[std::string(definition->name)];
+    ++entry.definitions;
+    entry.onlyDefn = entry.onlyDefn && definition->isDefn;
+  }
+}
+
+// ---- names -----------------------------------------------------------------
+
+FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& symbol) {
+  const std::string_view name = symbol.symName();
+  if (auto local = locals.find(name); local != locals.end()) {
+    return Resolved{Resolved::localName, &local->second.back()};
+  }
+  if (auto global = globals.find(std::string(name)); global != globals.end()) {
+    return Resolved{Resolved::globalName, &global->second.ident, &global->second};
+  }
+  if (const Builtin* builtin = faithful::findBuiltin(name)) {
+    return Resolved{Resolved::builtinName, nullptr, nullptr, builtin};
+  }
+  fail(symbol, "Unable to resolve symbol: " + std::string(name));
+}
+
+FaithfulEmitter::State::Global& FaithfulEmitter::State::registerGlobal(std::string_view name) {
+  auto [found, isNew] = globals.try_emplace(std::string(name));
+  Global& global = found->second;
+  if (isNew) {
+    global.clojureName = std::string(name);
+    global.ident = names.fresh(name);
+    globalOrder.push_back(&global);
+    const Survey& survey = surveyed[global.clojureName];
+    const bool staticFn = survey.definitions == 1 && survey.onlyDefn && !survey.declared;
+    global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
+    if (!staticFn) globalVars += "var " + global.ident + ": RtVal\n";
+  }
+  return global;
+}
+
+std::string FaithfulEmitter::State::valueIdentOf(Global& global) {
+  if (global.valueIdent.empty()) global.valueIdent = names.fresh(global.clojureName + "-fn");
+  return global.valueIdent;
+}
+
+// ---- top level -------------------------------------------------------------
+
+void FaithfulEmitter::State::comment(const CljVal& form) {
+  if (!out->empty()) *out += "\n";
+  startLine();
+  *out += "# line ";
+  *out += std::to_string(lines.line(form.offset == noOffset ? 0 : form.offset));
+  *out += ": ";
+  *out += lines.commentText(form.offset == noOffset ? 0 : form.offset);
+  *out += '\n';
+}
+
+void FaithfulEmitter::State::topLevel(const CljVal& form) {
+  const std::string_view head = headName(form);
+  if (head == "do") {
+    // Forms inside a top-level `do` are top-level forms themselves.
+    for (const CljVal& item : form.items().subspan(1)) topLevel(item);
+    return;
+  }
+  if (head == "def") return topDef(form);
+  if (head == "defn") return topDefn(form);
+  if (head == "declare") return topDeclare(form);
+  out = &body;
+  indent = 1;
+  comment(form);
+  emitTo(form, discardDest());
+}
+
+void FaithfulEmitter::State::topDeclare(const CljVal& form) {
+  for (const CljVal& item : form.items().subspan(1)) {
+    if (item.kind != ckSymbol) fail(item, "declare takes symbols only");
+    registerGlobal(item.symName());
+  }
+}
+
+void FaithfulEmitter::State::topDef(const CljVal& form) {
+  const auto items = form.items();
+  if (items.size() < 2) fail(form, "Too few arguments to def");
+  if (items[1].kind != ckSymbol) fail(items[1], "First argument to def must be a Symbol");
+  // (def name "doc" value) carries a documentation string.
+  const bool documented = items.size() == 4 && items[2].kind == ckString;
+  if (items.size() > 3 && !documented) fail(form, "Too many arguments to def");
+  Global& global = registerGlobal(items[1].symName());
+  if (items.size() == 2) return;  // a var without a value
+  out = &body;
+  indent = 1;
+  comment(form);
+  emitTo(items[documented ? 3 : 2], assignTo(global.ident));
+  global.bound = true;
+}
+
+void FaithfulEmitter::State::topDefn(const CljVal& form) {
+  auto items = form.items();
+  if (items.size() < 2) fail(form, "defn requires a name");
+  if (items[1].kind != ckSymbol) fail(items[1], "First argument to defn must be a symbol");
+  std::span<const CljVal> rest = items.subspan(2);
+  if (!rest.empty() && rest[0].kind == ckString && rest.size() > 1) rest = rest.subspan(1);  // doc string
+  if (rest.empty()) fail(form, "defn requires a parameter vector");
+  if (rest[0].kind == ckList) fail(rest[0], "defn with several arities is not supported");
+  if (rest[0].kind != ckVector) fail(rest[0], "defn requires a parameter vector");
+  const std::string_view name = items[1].symName();
+
+  Global& global = registerGlobal(name);
+  if (global.kind == GlobalKind::var) {
+    // A name defined more than once lives in its variable; each definition
+    // stores a new function value there.
+    out = &body;
+    indent = 1;
+    comment(form);
+    emitFn(form, assignTo(global.ident), rest, name, false);
+    global.bound = true;
+    return;
+  }
+
+  out = &definitions;
+  indent = 0;
+  comment(form);
+  const auto params = rest[0].items();
+  std::string signature = "(";
+  std::vector<std::string_view> bound;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const CljVal& param = params[i];
+    if (param.kind != ckSymbol) fail(param, "fn parameters must be symbols");
+    if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
+    std::string ident = names.fresh(param.symName());
+    if (i != 0) signature += ", ";
+    signature += ident;
+    signature += ": RtVal";
+    bindLocal(param.symName(), std::move(ident));
+    bound.push_back(param.symName());
+  }
+  signature += "): RtVal";
+  global.params = signature;
+  global.arity = static_cast<int>(params.size());
+  forwardDecls += "proc " + global.ident + signature + "\n";
+  line("proc " + global.ident + signature + " =");
+  indent = 1;
+  emitBody(rest.subspan(1), assignTo("result"));
+  for (std::string_view param : bound) unbindLocal(param);
+  global.bound = true;
+}
+
+// ---- whether a form needs statements ---------------------------------------
+
+bool FaithfulEmitter::State::needsStatements(const CljVal& form) {
+  if ((form.kind != ckList && form.kind != ckVector) || form.items().empty()) return false;
+  if (auto known = needsStatementsMemo.find(&form); known != needsStatementsMemo.end()) return known->second;
+  bool needs = false;
+  if (isSpecialForm(form)) {
+    needs = headName(form) != "quote";
+  } else {
+    for (const CljVal& item : form.items()) {
+      if (needsStatements(item)) {
+        needs = true;
+        break;
+      }
+    }
+  }
+  needsStatementsMemo.emplace(&form, needs);
+  return needs;
+}
+
+// A form whose value cannot change, and whose evaluation does nothing,
+// while the statements of a later argument run.
+bool FaithfulEmitter::State::isTrivial(const CljVal& form) {
+  switch (form.kind) {
+    case ckList: return form.items().empty() || headName(form) == "quote";
+    case ckVector: return form.items().empty();
+    case ckMap: return false;
+    default: return true;
+  }
+}
+
+void FaithfulEmitter::State::prepare(const CljVal& form) {
+  if (!needsStatements(form)) return;
+  if (isSpecialForm(form)) {
+    materialize(form);
+  } else {
+    prepareItems(form.items());
+  }
+}
+
+void FaithfulEmitter::State::prepareItems(std::span<const CljVal> items) {
+  std::size_t last = items.size();
+  for (std::size_t i = items.size(); i-- > 0;) {
+    if (needsStatements(items[i])) {
+      last = i;
+      break;
+    }
+  }
+  if (last == items.size()) return;
+  for (std::size_t i = 0; i < last; ++i) {
+    if (!isTrivial(items[i])) materialize(items[i]);
+  }
+  prepare(items[last]);
+}
+
+void FaithfulEmitter::State::materialize(const CljVal& form) {
+  std::string ident = names.fresh("tmp");
+  emitTo(form, declareAs(ident));
+  temps.emplace(&form, std::move(ident));
+}
+
+// ---- statements ------------------------------------------------------------
+
+void FaithfulEmitter::State::emitTo(const CljVal& form, Dest dest) {
+  if (isSpecialForm(form) && headName(form) != "quote") return emitSpecial(form, std::move(dest));
+  prepare(form);
+  if (dest.kind == DestKind::discard && isTrivial(form) && form.kind != ckSymbol) return;
+  if (dest.kind == DestKind::discard && form.kind == ckSymbol) {
+    // A name alone does nothing, but an unknown one is still an error.
+    resolve(form);
+    return;
+  }
+  startDestLine(dest);
+  writeExpr(form);
+  *out += '\n';
+}
+
+void FaithfulEmitter::State::emitSpecial(const CljVal& form, Dest dest) {
+  const std::string_view head = headName(form);
+  const auto items = form.items();
+  if (head == "if") return emitIf(form, std::move(dest));
+  if (head == "when") return emitWhen(form, std::move(dest));
+  if (head == "cond") return emitCond(form, std::move(dest));
+  if (head == "and") return emitAndOr(form, std::move(dest), true);
+  if (head == "or") return emitAndOr(form, std::move(dest), false);
+  if (head == "let") return emitLet(form, std::move(dest));
+  if (head == "do") return emitBody(items.subspan(1), dest);
+  if (head == "fn") {
+    std::span<const CljVal> rest = items.subspan(1);
+    std::string_view name;
+    if (!rest.empty() && rest[0].kind == ckSymbol) {
+      name = rest[0].symName();
+      rest = rest.subspan(1);
+    }
+    if (rest.empty() || rest[0].kind == ckList) {
+      if (!rest.empty()) fail(rest[0], "fn with several arities is not supported");
+      fail(form, "fn requires a parameter vector");
+    }
+    if (rest[0].kind != ckVector) fail(rest[0], "fn requires a parameter vector");
+    return emitFn(form, dest, rest, name, !name.empty());
+  }
+  if (head == "def" || head == "defn" || head == "declare") {
+    fail(form, std::string(head) + " is supported only at the top level of a program");
+  }
+  fail(form, "Unknown special form: " + std::string(head));
+}
+
+// The forms of a body in order, the last one's value to `dest`; an empty
+// body is nil.
+void FaithfulEmitter::State::emitBody(std::span<const CljVal> forms, const Dest& dest) {
+  if (forms.empty()) {
+    if (dest.kind != DestKind::discard) {
+      startDestLine(dest);
+      *out += "rtNil\n";
+    }
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < forms.size(); ++i) emitTo(forms[i], discardDest());
+  emitTo(forms.back(), dest);
+}
+
+// A nested block must hold a statement even when its form writes none.
+void FaithfulEmitter::State::emitBranch(const CljVal& form, const Dest& dest) {
+  ++indent;
+  const std::size_t before = out->size();
+  emitTo(form, dest);
+  if (out->size() == before) line("discard");
+  --indent;
+}
+
+void FaithfulEmitter::State::emitBranchBody(std::span<const CljVal> forms, const Dest& dest) {
+  ++indent;
+  const std::size_t before = out->size();
+  emitBody(forms, dest);
+  if (out->size() == before) line("discard");
+  --indent;
+}
+
+void FaithfulEmitter::State::emitIf(const CljVal& form, Dest dest) {
+  const auto items = form.items();
+  if (items.size() < 3) fail(form, "Too few arguments to if");
+  if (items.size() > 4) fail(form, "Too many arguments to if");
+  dest = assignable(std::move(dest));
+  prepare(items[1]);
+  startLine();
+  *out += "if ";
+  writeTest(items[1]);
+  *out += ":\n";
+  emitBranch(items[2], dest);
+  if (items.size() == 4 || dest.kind != DestKind::discard) {
+    line("else:");
+    if (items.size() == 4) {
+      emitBranch(items[3], dest);
+    } else {
+      emitBranchBody({}, dest);
+    }
+  }
+}
+
+void FaithfulEmitter::State::emitWhen(const CljVal& form, Dest dest) {
+  const auto items = form.items();
+  if (items.size() < 2) fail(form, "Too few arguments to when");
+  dest = assignable(std::move(dest));
+  prepare(items[1]);
+  startLine();
+  *out += "if ";
+  writeTest(items[1]);
+  *out += ":\n";
+  emitBranchBody(items.subspan(2), dest);
+  if (dest.kind != DestKind::discard) {
+    line("else:");
+    emitBranchBody({}, dest);
+  }
+}
+
+void FaithfulEmitter::State::emitCond(const CljVal& form, Dest dest) {
+  const auto clauses = form.items().subspan(1);
+  if (clauses.size() % 2 != 0) fail(form, "cond requires an even number of forms");
+  dest = assignable(std::move(dest));
+  const int outer = indent;
+  bool first = true;
+  bool closed = false;  // an always-true test ended the chain
+  for (std::size_t i = 0; i < clauses.size(); i += 2) {
+    const CljVal& test = clauses[i];
+    // A keyword (:else) or true is always true: the chain ends there.
+    const bool alwaysTrue = test.kind == ckKeyword || (test.kind == ckBool && test.boolVal());
+    if (alwaysTrue) {
+      if (first) {
+        emitTo(clauses[i + 1], dest);
+      } else {
+        line("else:");
+        emitBranch(clauses[i + 1], dest);
+      }
+      closed = true;
+      break;
+    }
+    if (!first && needsStatements(test)) {
+      // The test needs statements of its own: they go in the else branch.
+      line("else:");
+      ++indent;
+      first = true;
+    }
+    prepare(test);
+    startLine();
+    *out += first ? "if " : "elif ";
+    writeTest(test);
+    *out += ":\n";
+    emitBranch(clauses[i + 1], dest);
+    first = false;
+  }
+  if (!closed && dest.kind != DestKind::discard) {
+    if (first) {
+      startDestLine(dest);
+      *out += "rtNil\n";
+    } else {
+      line("else:");
+      emitBranchBody({}, dest);
+    }
+  }
+  indent = outer;
+}
+
+void FaithfulEmitter::State::emitAndOr(const CljVal& form, Dest dest, bool isAnd) {
+  const auto operands = form.items().subspan(1);
+  if (operands.empty()) {
+    if (dest.kind != DestKind::discard) {
+      startDestLine(dest);
+      *out += isAnd ? "rtTrue\n" : "rtNil\n";
+    }
+    return;
+  }
+  if (operands.size() == 1) return emitTo(operands[0], std::move(dest));
+  if (dest.kind == DestKind::discard) dest = declareAs(names.fresh("tmp"));
+  dest = assignable(std::move(dest));
+  const int outer = indent;
+  emitTo(operands[0], dest);
+  for (std::size_t i = 1; i < operands.size(); ++i) {
+    line(std::string(isAnd ? "if rtTruthy(" : "if not rtTruthy(") + dest.ident + "):");
+    ++indent;
+    emitTo(operands[i], dest);
+  }
+  indent = outer;
+}
+
+void FaithfulEmitter::State::emitLet(const CljVal& form, Dest dest) {
+  const auto items = form.items();
+  if (items.size() < 2 || items[1].kind != ckVector) fail(form, "let requires a vector for its binding");
+  const auto bindings = items[1].items();
+  if (bindings.size() % 2 != 0) fail(items[1], "let requires an even number of forms in binding vector");
+  dest = assignable(std::move(dest));
+  line("block:");
+  ++indent;
+  const std::size_t before = out->size();
+  std::vector<std::string_view> bound;
+  for (std::size_t i = 0; i < bindings.size(); i += 2) {
+    const CljVal& name = bindings[i];
+    if (name.kind != ckSymbol) fail(name, "let binds symbols only");
+    std::string ident = names.fresh(name.symName());
+    emitTo(bindings[i + 1], declareAs(ident));
+    bindLocal(name.symName(), std::move(ident));
+    bound.push_back(name.symName());
+  }
+  emitBody(items.subspan(2), dest);
+  if (out->size() == before) line("discard");
+  --indent;
+  for (auto it = bound.rbegin(); it != bound.rend(); ++it) unbindLocal(*it);
+}
+
+// A function value: a nested procedure taking the arguments as one array,
+// then the value made from it. With `bindSelf`, the function's own name is a
+// local holding the value inside its body.
+void FaithfulEmitter::State::emitFn(const CljVal& form, const Dest& dest, std::span<const CljVal> rest,
+                                    std::string_view fnName, bool bindSelf) {
+  (void)form;
+  const auto params = rest[0].items();
+  std::string selfIdent;
+  if (bindSelf) {
+    selfIdent = names.fresh(fnName);
+    line("var " + selfIdent + ": RtVal");
+  }
+  const std::string procIdent = names.fresh(fnName.empty() ? std::string_view("fn") : fnName);
+  line("proc " + procIdent + "(args: openArray[RtVal]): RtVal =");
+  ++indent;
+  if (bindSelf) bindLocal(fnName, selfIdent);
+  std::vector<std::string_view> bound;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const CljVal& param = params[i];
+    if (param.kind != ckSymbol) fail(param, "fn parameters must be symbols");
+    if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
+    std::string ident = names.fresh(param.symName());
+    line("let " + ident + " = args[" + std::to_string(i) + "]");
+    bindLocal(param.symName(), std::move(ident));
+    bound.push_back(param.symName());
+  }
+  emitBody(rest.subspan(1), assignTo("result"));
+  --indent;
+  for (auto it = bound.rbegin(); it != bound.rend(); ++it) unbindLocal(*it);
+  if (bindSelf) unbindLocal(fnName);
+
+  std::string value = "rtFn(";
+  faithful::appendNimString(value, "user/" + std::string(fnName.empty() ? std::string_view("fn") : fnName));
+  value += ", " + std::to_string(params.size()) + ", " + procIdent + ")";
+  if (bindSelf) {
+    line(selfIdent + " = " + value);
+    value = selfIdent;
+  }
+  if (dest.kind == DestKind::discard) return;
+  startDestLine(dest);
+  *out += value;
+  *out += '\n';
+}
+
+// ---- expressions -----------------------------------------------------------
+
+void FaithfulEmitter::State::writePosition(const CljVal& form) {
+  *out += std::to_string(lines.positionCode(form.offset == noOffset ? 0 : form.offset));
+}
+
+void FaithfulEmitter::State::writeLiteral(const CljVal& value) {
+  switch (value.kind) {
+    case ckNil: *out += "rtNil"; return;
+    case ckBool: *out += value.boolVal() ? "rtTrue" : "rtFalse"; return;
+    case ckInt:
+      *out += "rtInt(";
+      faithful::appendNimInt(*out, value.intVal());
+      *out += ')';
+      return;
+    case ckFloat:
+      *out += "rtFloat(";
+      faithful::appendNimFloat(*out, value.floatVal());
+      *out += ')';
+      return;
+    case ckString:
+      *out += "rtStr(";
+      faithful::appendNimString(*out, value.strVal());
+      *out += ')';
+      return;
+    case ckKeyword:
+      *out += "rtKeyword(";
+      faithful::appendNimString(*out, value.kwName());
+      *out += ')';
+      return;
+    default: return;
+  }
+}
+
+void FaithfulEmitter::State::writeQuoted(const CljVal& value) {
+  switch (value.kind) {
+    case ckSymbol:
+      *out += "rtSymbol(";
+      faithful::appendNimString(*out, value.symName());
+      *out += ')';
+      return;
+    case ckList:
+    case ckVector: {
+      *out += value.kind == ckList ? "rtMakeList([" : "rtMakeVector([";
+      bool firstItem = true;
+      for (const CljVal& item : value.items()) {
+        if (!firstItem) *out += ", ";
+        firstItem = false;
+        writeQuoted(item);
+      }
+      *out += "])";
+      return;
+    }
+    case ckMap: fail(value, "Maps not yet supported in emitter");
+    default: writeLiteral(value);
+  }
+}
+
+void FaithfulEmitter::State::writeSymbol(const CljVal& symbol) {
+  const Resolved resolved = resolve(symbol);
+  switch (resolved.kind) {
+    case Resolved::localName: *out += *resolved.ident; return;
+    case Resolved::builtinName:
+      *out += "rtBuiltin(";
+      faithful::appendNimString(*out, resolved.builtin->clojureName);
+      *out += ')';
+      return;
+    case Resolved::globalName: {
+      Global& global = *resolved.global;
+      if (global.kind == GlobalKind::staticFn) {
+        *out += valueIdentOf(global);
+      } else if (global.bound) {
+        *out += global.ident;
+      } else {
+        // Possibly read before any definition ran: unbound, as in Clojure.
+        *out += "(if " + global.ident + ".isNil: rtUnbound(";
+        faithful::appendNimString(*out, global.clojureName);
+        *out += ", ";
+        writePosition(symbol);
+        *out += ") else: " + global.ident + ")";
+      }
+      return;
+    }
+  }
+}
+
+void FaithfulEmitter::State::writeItems(std::span<const CljVal> items) {
+  bool firstItem = true;
+  for (const CljVal& item : items) {
+    if (!firstItem) *out += ", ";
+    firstItem = false;
+    writeExpr(item);
+  }
+}
+
+void FaithfulEmitter::State::writeExpr(const CljVal& form) {
+  switch (form.kind) {
+    case ckSymbol: return writeSymbol(form);
+    case ckMap: fail(form, "Maps not yet supported in emitter");
+    case ckVector:
+      *out += "rtMakeVector([";
+      writeItems(form.items());
+      *out += "])";
+      return;
+    case ckList:
+      if (form.items().empty()) {
+        *out += "rtMakeList([])";
+        return;
+      }
+      if (auto temp = temps.find(&form); temp != temps.end()) {
+        *out += temp->second;
+        temps.erase(temp);
+        return;
+      }
+      if (headName(form) == "quote") {
+        if (form.items().size() != 2) {
+          fail(form, "Wrong number of args (" + std::to_string(form.items().size() - 1) + ") passed to quote");
+        }
+        return writeQuoted(form.items()[1]);
+      }
+      return writeCall(form);
+    default: return writeLiteral(form);
+  }
+}
+
+void FaithfulEmitter::State::writeCall(const CljVal& form) {
+  const auto items = form.items();
+  const CljVal& head = items[0];
+  const auto args = items.subspan(1);
+  if (head.kind == ckSymbol) {
+    const Resolved resolved = resolve(head);
+    if (resolved.kind == Resolved::builtinName) {
+      const Builtin& builtin = *resolved.builtin;
+      *out += builtin.nimName;
+      *out += '(';
+      const bool direct = (args.size() == 1 && builtin.oneArgument) || (args.size() == 2 && builtin.twoArguments);
+      if (direct) {
+        writeItems(args);
+        *out += ", ";
+      } else {
+        *out += '[';
+        writeItems(args);
+        *out += "], ";
+      }
+      writePosition(form);
+      *out += ')';
+      return;
+    }
+    if (resolved.kind == Resolved::globalName && resolved.global->kind == GlobalKind::staticFn &&
+        static_cast<int>(args.size()) == resolved.global->arity) {
+      *out += resolved.global->ident;
+      *out += '(';
+      writeItems(args);
+      *out += ')';
+      return;
+    }
+  }
+  // Through the function value: rtCall checks that it is a function and the
+  // number of arguments.
+  *out += "rtCall(";
+  writeExpr(head);
+  *out += ", [";
+  writeItems(args);
+  *out += "], ";
+  writePosition(form);
+  *out += ')';
+}
+
+// The Nim condition for a test form: a bool fast path for comparisons and
+// numeric tests, `not` of a test, or the truth of its value.
+void FaithfulEmitter::State::writeTest(const CljVal& test) {
+  if (test.kind == ckList && !test.items().empty() && test.items()[0].kind == ckSymbol &&
+      !temps.count(&test) && !isSpecialForm(test)) {
+    const auto items = test.items();
+    const Resolved resolved = resolve(items[0]);
+    if (resolved.kind == Resolved::builtinName) {
+      const Builtin& builtin = *resolved.builtin;
+      const auto args = items.subspan(1);
+      const bool comparison = builtin.twoArguments && args.size() == 2;
+      const bool unaryTest = !builtin.twoArguments && args.size() == 1;
+      if (!builtin.boolName.empty() && (comparison || unaryTest)) {
+        *out += builtin.boolName;
+        *out += '(';
+        writeItems(args);
+        *out += ", ";
+        writePosition(test);
+        *out += ')';
+        return;
+      }
+      if (builtin.clojureName == "not" && args.size() == 1) {
+        *out += "not ";
+        if (args[0].kind == ckList && !args[0].items().empty() && !temps.count(&args[0])) {
+          *out += '(';
+          writeTest(args[0]);
+          *out += ')';
+        } else {
+          writeTest(args[0]);
+        }
+        return;
+      }
+    }
+  }
+  *out += "rtTruthy(";
+  writeExpr(test);
+  *out += ')';
+}
+
+// ---- the module ------------------------------------------------------------
+
+std::string FaithfulEmitter::State::finish() const {
+  std::string module;
+  module.reserve(forwardDecls.size() + globalVars.size() + definitions.size() + body.size() + 512);
+  module += "# Generated by pellux build from ";
+  module += sourcePath;
+  module += "\n# Build it with pellux_runtime.nim beside it: nim c --mm:orc -d:release THIS_FILE.nim\n";
+  module += "import pellux_runtime\n";
+  if (!forwardDecls.empty()) {
+    module += "\n# Functions defined by defn, declared first so that any of them may call any other.\n";
+    module += forwardDecls;
+  }
+  if (!globalVars.empty()) {
+    module += "\n# Names defined by def, or defined more than once: their current values.\n";
+    module += globalVars;
+  }
+  bool anyValue = false;
+  for (const Global* global : globalOrder) {
+    if (global->kind != GlobalKind::staticFn || global->valueIdent.empty()) continue;
+    if (!anyValue) module += "\n# Functions used as values.\n";
+    anyValue = true;
+    module += "let " + global->valueIdent + " = rtFn(";
+    faithful::appendNimString(module, "user/" + global->clojureName);
+    module += ", " + std::to_string(global->arity) + ", proc (args: openArray[RtVal]): RtVal = " + global->ident + "(";
+    for (int i = 0; i < global->arity; ++i) {
+      if (i != 0) module += ", ";
+      module += "args[" + std::to_string(i) + "]";
+    }
+    module += "))\n";
+  }
+  module += definitions;
+  module += "\n# The top-level forms, in order.\nproc programBody() =\n";
+  module += body.empty() ? "  discard\n" : body;
+  module += "\nrtRunProgram(";
+  faithful::appendNimString(module, sourcePath);
+  module += ", programBody)\n";
+  return module;
+}
+
+// ---- public ----------------------------------------------------------------
+
+FaithfulEmitter::FaithfulEmitter(std::string_view sourcePath, std::string_view sourceText)
+    : state_(std::make_unique<State>(sourcePath, sourceText)) {}
+
+FaithfulEmitter::~FaithfulEmitter() = default;
+
+void FaithfulEmitter::survey(const CljVal& form) { state_->surveyForm(form); }
+
+void FaithfulEmitter::addForm(const CljVal& form, bool) {
+  state_->topLevel(form);
+  // Forms are not kept beyond this call.
+  state_->temps.clear();
+  state_->needsStatementsMemo.clear();
+}
+
+std::string FaithfulEmitter::finish() const { return state_->finish(); }
+
+std::string emitFaithfulProgram(std::span<const CljVal> forms, std::string_view sourcePath,
+                                std::string_view sourceText) {
+  FaithfulEmitter emitter(sourcePath, sourceText);
+  for (const CljVal& form : forms) emitter.survey(form);
+  for (const CljVal& form : forms) emitter.addForm(form);
+  return emitter.finish();
+}
+
+}  // namespace pellux

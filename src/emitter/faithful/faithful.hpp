@@ -1,0 +1,52 @@
+// The faithful translation: Clojure forms into a Nim module that means what
+// the program means, built on the runtime module `pellux_runtime`.
+//
+// The module imports the runtime, forward-declares one procedure per `defn`
+// whose name is defined once, keeps every other top-level name in a module
+// variable (so a redefinition is seen everywhere, as a Clojure var is), and
+// runs the top-level forms in order inside `programBody`, which it hands to
+// `rtRunProgram`. Each operation that can fail at run time receives the
+// position of its form as one integer (line * 65536 + column).
+//
+// Translation needs two passes over the top-level forms: `survey` every form
+// in order first (it notes which names are defined more than once or
+// declared), then `addForm` each again in the same order. Errors are
+// EmitterError with the offset of the offending form; the emitter keeps no
+// reference to a form after the call that received it.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "types/types.hpp"
+
+namespace pellux {
+
+class FaithfulEmitter {
+ public:
+  // `sourcePath` is what run-time errors name; `sourceText` gives the lines
+  // and columns of the forms' offsets and must outlive the emitter.
+  FaithfulEmitter(std::string_view sourcePath, std::string_view sourceText);
+  ~FaithfulEmitter();
+  FaithfulEmitter(const FaithfulEmitter&) = delete;
+  FaithfulEmitter& operator=(const FaithfulEmitter&) = delete;
+
+  void survey(const CljVal& form);
+  // `isLast` is unused: every form's value is dropped alike.
+  void addForm(const CljVal& form, bool isLast = false);
+  // The whole module text.
+  std::string finish() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Both passes over all forms of a text, and the module.
+std::string emitFaithfulProgram(std::span<const CljVal> forms, std::string_view sourcePath,
+                                std::string_view sourceText);
+
+}  // namespace pellux

@@ -1,0 +1,103 @@
+#include "emitter/faithful/nim_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "types/types.hpp"
+
+namespace pellux::faithful {
+
+void appendNimString(std::string& out, std::string_view bytes) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  out += '"';
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    } else {
+      out += c;  // bytes of 128 and above too: UTF-8 text stays readable
+    }
+  }
+  out += '"';
+}
+
+void appendNimInt(std::string& out, std::int64_t value) {
+  // -9223372036854775808 is not a Nim literal: the minus applies to a
+  // literal that does not fit.
+  if (value == std::numeric_limits<std::int64_t>::min()) {
+    out += "low(int64)";
+    return;
+  }
+  appendIntText(out, value);
+}
+
+void appendNimFloat(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value > 0 ? "Inf" : "NegInf";
+  } else {
+    // The shortest digits that read back as the same double; Nim reads
+    // "1e+17" and "-0.0" as written.
+    appendFloatText(out, value);
+  }
+}
+
+LineIndex::LineIndex(std::string_view text) : text_(text) {
+  starts_.push_back(0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char byte = text[i];
+    if (byte == '\n' || (byte == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) starts_.push_back(i + 1);
+  }
+}
+
+std::size_t LineIndex::lineNumberIndex(std::uint64_t offset) const {
+  const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
+  // The last line start at or before the target.
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), target);
+  return static_cast<std::size_t>(after - starts_.begin()) - 1;
+}
+
+std::uint64_t LineIndex::line(std::uint64_t offset) const { return lineNumberIndex(offset) + 1; }
+
+std::uint64_t LineIndex::positionCode(std::uint64_t offset) const {
+  const std::size_t index = lineNumberIndex(offset);
+  const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
+  const std::uint64_t column = std::min<std::uint64_t>(target - starts_[index] + 1, 65535);
+  return (index + 1) * 65536 + column;
+}
+
+std::string LineIndex::commentText(std::uint64_t offset) const {
+  constexpr std::size_t longest = 100;
+  const std::size_t index = lineNumberIndex(offset);
+  std::size_t begin = starts_[index];
+  std::size_t end = begin;
+  while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+  const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
+  // Start at the form: a line can hold several top-level forms.
+  begin = std::max(begin, std::min(target, end));
+  std::string out;
+  for (std::size_t i = begin; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(text_[i]);
+    if (out.size() >= longest && (byte & 0xC0) != 0x80) {
+      out += " ...";
+      break;
+    }
+    out += (byte < 0x20 || byte == 0x7F) ? ' ' : static_cast<char>(byte);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+}  // namespace pellux::faithful

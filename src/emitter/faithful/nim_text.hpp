@@ -1,0 +1,38 @@
+// Texts of the faithful translation that are not about names: Nim literals
+// for the values of the source, the position code that each run-time
+// operation receives, and a source line made safe for a comment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellux::faithful {
+
+// A Nim string literal holding exactly these bytes.
+void appendNimString(std::string& out, std::string_view bytes);
+// A Nim expression of type int64 / float64 for the value.
+void appendNimInt(std::string& out, std::int64_t value);
+void appendNimFloat(std::string& out, double value);
+
+// Source positions as the runtime takes them: line * 65536 + column, both
+// from 1, the column capped at 65535. Lines end as in the driver's error
+// report: at LF, CR LF or a lone CR.
+class LineIndex {
+ public:
+  explicit LineIndex(std::string_view text);
+  std::uint64_t line(std::uint64_t offset) const;
+  std::uint64_t positionCode(std::uint64_t offset) const;
+  // The text of the line holding `offset`, shortened and with control bytes
+  // replaced, for a comment.
+  std::string commentText(std::uint64_t offset) const;
+
+ private:
+  std::size_t lineNumberIndex(std::uint64_t offset) const;
+
+  std::string_view text_;
+  std::vector<std::size_t> starts_;
+};
+
+}  // namespace pellux::faithful

@@ -1,0 +1,106 @@
+// The commands of the faithful translation: `build` writes the Nim module
+// and the runtime module beside it; `exec` builds both in the temporary
+// directory and runs the program, with nothing but the program's own output
+// on standard output.
+#include "pellux/faithful_commands.hpp"
+
+#include <sys/stat.h>
+
+#include "emitter/faithful/faithful.hpp"
+#include "pellux/files.hpp"
+#include "pellux/paths.hpp"
+#include "pellux/stop.hpp"
+#include "pellux/translate.hpp"
+#include "runtime/runtime_text.hpp"
+
+namespace pellux {
+
+namespace {
+
+// The translation needs every top-level definition before the first form
+// is emitted, so the text goes through the pipeline twice: the first pass
+// raises any reader error and the stop for a text without forms.
+struct Surveyor {
+  FaithfulEmitter& emitter;
+  void addForm(const CljVal& form, bool) { emitter.survey(form); }
+};
+
+std::string translateFaithfully(const LoadedSource& source) {
+  FaithfulEmitter emitter(source.path, source.text);
+  Surveyor surveyor{emitter};
+  translate(source.path, source.text, surveyor);
+  translate(source.path, source.text, emitter);
+  return emitter.finish();
+}
+
+void loadInto(const std::string& path, LoadedSource& source) {
+  source.path = path;
+  source.text = readFile(path);
+  source.loaded = true;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat infoA {};
+  struct stat infoB {};
+  if (::stat(a.c_str(), &infoA) != 0 || ::stat(b.c_str(), &infoB) != 0) return false;
+  return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+// The directory part of a path, with its final "/", or "" for none.
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void writeText(void (*write)(const std::string&, std::span<const std::string_view>), const std::string& path,
+               std::string_view text) {
+  const std::string_view pieces[] = {text};
+  write(path, pieces);
+}
+
+}  // namespace
+
+void buildFile(const std::string& input, const std::string& output, LoadedSource& source) {
+  loadInto(input, source);
+  const std::string module = translateFaithfully(source);
+  // Writing the module over its own source would destroy the program.
+  if (sameFile(input, output)) {
+    throw CommandStop{"Error: Refusing to overwrite the input file " + input + " with the generated module"};
+  }
+  writeText(writeFile, output, module);
+  // The module imports the runtime, which goes beside it.
+  writeText(writeFile, directoryOf(output) + "pellux_runtime.nim", runtimeModuleText());
+  printLine("Generated: " + output);
+}
+
+void execFile(const std::string& input, LoadedSource& source) {
+  loadInto(input, source);
+  const std::string module = translateFaithfully(source);
+
+  std::string name;
+  for (const char c : splitFile(input).name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain) {
+      name += c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  if (name.empty() || !((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'))) name.insert(0, "m");
+  if (name.back() == '_') name.pop_back();
+  name += "_exec";
+  const std::string directory = getTempDir();
+  const std::string modulePath = joinPath(directory, name + ".nim");
+  const std::string executable = joinPath(directory, name);
+  writeText(writeOwnFile, modulePath, module);
+  writeText(writeOwnFile, joinPath(directory, "pellux_runtime.nim"), runtimeModuleText());
+  const std::string build = "nim c --mm:orc -d:release --hints:off --nimcache:" + shellQuote(executable + "_nimcache") +
+                            " -o:" + shellQuote(executable) + " " + shellQuote(modulePath) + " 1>&2";
+  if (execCmd(build) != 0) throw CommandStop{"Compilation failed"};
+  const int status = execCmd(shellQuote(executable));
+  // The program has reported its own error.
+  if (status == 1) throw CommandStop{""};
+  if (status != 0) throw CommandStop{"Execution failed"};
+}
+
+}  // namespace pellux
