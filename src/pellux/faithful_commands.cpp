@@ -55,7 +55,7 @@ std::string directoryOf(const std::string& path) {
 void writeText(void (*write)(const std::string&, std::span<const std::string_view>), const std::string& path,
                std::string_view text) {
   const std::string_view pieces[] = {text};
-  write(path, pieces);
+  write(path, std::span<const std::string_view>(pieces));
 }
 
 }  // namespace

@@ -27,9 +27,7 @@ using faithful::NimNames;
 
 namespace {
 
-std::uint64_t offsetOf(const CljVal& value) {
-  return value.offset == noOffset ? PelluxError::noPosition : value.offset;
-}
+std::uint32_t offsetOf(const CljVal& value) { return value.offset; }
 
 [[noreturn]] void fail(const CljVal& form, const std::string& message) {
   throw EmitterError(message, offsetOf(form));
@@ -165,7 +163,7 @@ struct FaithfulEmitter::State {
   void writeCall(const CljVal& form);
   void writeItems(std::span<const CljVal> items);
   void writeTest(const CljVal& test);
-  void writeSymbol(const CljVal& symbol);
+  void writeSymbol(const CljVal& symbol, const CljVal& where);
   void writeQuoted(const CljVal& value);
   void writeLiteral(const CljVal& value);
   void writePosition(const CljVal& form);
@@ -307,11 +305,11 @@ void FaithfulEmitter::State::topDeclare(const CljVal& form) {
 
 void FaithfulEmitter::State::topDef(const CljVal& form) {
   const auto items = form.items();
-  if (items.size() < 2) fail(form, "Too few arguments to def");
-  if (items[1].kind != ckSymbol) fail(items[1], "First argument to def must be a Symbol");
+  if (items.size() < 2) fail(form, "def requires exactly 2 arguments");
+  if (items[1].kind != ckSymbol) fail(items[1], "def name must be a symbol");
   // (def name "doc" value) carries a documentation string.
   const bool documented = items.size() == 4 && items[2].kind == ckString;
-  if (items.size() > 3 && !documented) fail(form, "Too many arguments to def");
+  if (items.size() > 3 && !documented) fail(form, "def requires exactly 2 arguments");
   Global& global = registerGlobal(items[1].symName());
   if (items.size() == 2) return;  // a var without a value
   out = &body;
@@ -323,13 +321,14 @@ void FaithfulEmitter::State::topDef(const CljVal& form) {
 
 void FaithfulEmitter::State::topDefn(const CljVal& form) {
   auto items = form.items();
-  if (items.size() < 2) fail(form, "defn requires a name");
-  if (items[1].kind != ckSymbol) fail(items[1], "First argument to defn must be a symbol");
+  if (items.size() < 3) fail(form, "defn requires name, params, and body");
+  if (items[1].kind != ckSymbol) fail(items[1], "defn name must be a symbol");
   std::span<const CljVal> rest = items.subspan(2);
   if (!rest.empty() && rest[0].kind == ckString && rest.size() > 1) rest = rest.subspan(1);  // doc string
-  if (rest.empty()) fail(form, "defn requires a parameter vector");
-  if (rest[0].kind == ckList) fail(rest[0], "defn with several arities is not supported");
-  if (rest[0].kind != ckVector) fail(rest[0], "defn requires a parameter vector");
+  if (rest[0].kind == ckList && !rest[0].items().empty() && rest[0].items()[0].kind == ckVector) {
+    fail(rest[0], "defn with several arities is not supported");
+  }
+  if (rest[0].kind != ckVector) fail(rest[0], "defn params must be a vector");
   const std::string_view name = items[1].symName();
 
   Global& global = registerGlobal(name);
@@ -352,7 +351,7 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
   std::vector<std::string_view> bound;
   for (std::size_t i = 0; i < params.size(); ++i) {
     const CljVal& param = params[i];
-    if (param.kind != ckSymbol) fail(param, "fn parameters must be symbols");
+    if (param.kind != ckSymbol) fail(param, "fn params must be symbols");
     if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
     std::string ident = names.fresh(param.symName());
     if (i != 0) signature += ", ";
@@ -466,11 +465,11 @@ void FaithfulEmitter::State::emitSpecial(const CljVal& form, Dest dest) {
       name = rest[0].symName();
       rest = rest.subspan(1);
     }
-    if (rest.empty() || rest[0].kind == ckList) {
-      if (!rest.empty()) fail(rest[0], "fn with several arities is not supported");
-      fail(form, "fn requires a parameter vector");
+    if (rest.empty()) fail(form, "fn requires params and body");
+    if (rest[0].kind == ckList && !rest[0].items().empty() && rest[0].items()[0].kind == ckVector) {
+      fail(rest[0], "fn with several arities is not supported");
     }
-    if (rest[0].kind != ckVector) fail(rest[0], "fn requires a parameter vector");
+    if (rest[0].kind != ckVector) fail(rest[0], "fn params must be a vector");
     return emitFn(form, dest, rest, name, !name.empty());
   }
   if (head == "def" || head == "defn" || head == "declare") {
@@ -512,8 +511,7 @@ void FaithfulEmitter::State::emitBranchBody(std::span<const CljVal> forms, const
 
 void FaithfulEmitter::State::emitIf(const CljVal& form, Dest dest) {
   const auto items = form.items();
-  if (items.size() < 3) fail(form, "Too few arguments to if");
-  if (items.size() > 4) fail(form, "Too many arguments to if");
+  if (items.size() < 3 || items.size() > 4) fail(form, "if requires condition, then, and optional else");
   dest = assignable(std::move(dest));
   prepare(items[1]);
   startLine();
@@ -618,9 +616,10 @@ void FaithfulEmitter::State::emitAndOr(const CljVal& form, Dest dest, bool isAnd
 
 void FaithfulEmitter::State::emitLet(const CljVal& form, Dest dest) {
   const auto items = form.items();
-  if (items.size() < 2 || items[1].kind != ckVector) fail(form, "let requires a vector for its binding");
+  if (items.size() < 2) fail(form, "let requires bindings and body");
+  if (items[1].kind != ckVector) fail(items[1], "let bindings must be a vector");
   const auto bindings = items[1].items();
-  if (bindings.size() % 2 != 0) fail(items[1], "let requires an even number of forms in binding vector");
+  if (bindings.size() % 2 != 0) fail(items[1], "let bindings must have even number of elements");
   dest = assignable(std::move(dest));
   line("block:");
   ++indent;
@@ -628,7 +627,7 @@ void FaithfulEmitter::State::emitLet(const CljVal& form, Dest dest) {
   std::vector<std::string_view> bound;
   for (std::size_t i = 0; i < bindings.size(); i += 2) {
     const CljVal& name = bindings[i];
-    if (name.kind != ckSymbol) fail(name, "let binds symbols only");
+    if (name.kind != ckSymbol) fail(name, "let binding name must be a symbol");
     std::string ident = names.fresh(name.symName());
     emitTo(bindings[i + 1], declareAs(ident));
     bindLocal(name.symName(), std::move(ident));
@@ -659,7 +658,7 @@ void FaithfulEmitter::State::emitFn(const CljVal& form, const Dest& dest, std::s
   std::vector<std::string_view> bound;
   for (std::size_t i = 0; i < params.size(); ++i) {
     const CljVal& param = params[i];
-    if (param.kind != ckSymbol) fail(param, "fn parameters must be symbols");
+    if (param.kind != ckSymbol) fail(param, "fn params must be symbols");
     if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
     std::string ident = names.fresh(param.symName());
     line("let " + ident + " = args[" + std::to_string(i) + "]");
@@ -742,7 +741,9 @@ void FaithfulEmitter::State::writeQuoted(const CljVal& value) {
   }
 }
 
-void FaithfulEmitter::State::writeSymbol(const CljVal& symbol) {
+// `where` is the form an unbound name is reported at: the call it heads, or
+// the name itself.
+void FaithfulEmitter::State::writeSymbol(const CljVal& symbol, const CljVal& where) {
   const Resolved resolved = resolve(symbol);
   switch (resolved.kind) {
     case Resolved::localName: *out += *resolved.ident; return;
@@ -762,7 +763,7 @@ void FaithfulEmitter::State::writeSymbol(const CljVal& symbol) {
         *out += "(if " + global.ident + ".isNil: rtUnbound(";
         faithful::appendNimString(*out, global.clojureName);
         *out += ", ";
-        writePosition(symbol);
+        writePosition(where);
         *out += ") else: " + global.ident + ")";
       }
       return;
@@ -781,7 +782,7 @@ void FaithfulEmitter::State::writeItems(std::span<const CljVal> items) {
 
 void FaithfulEmitter::State::writeExpr(const CljVal& form) {
   switch (form.kind) {
-    case ckSymbol: return writeSymbol(form);
+    case ckSymbol: return writeSymbol(form, form);
     case ckMap: fail(form, "Maps not yet supported in emitter");
     case ckVector:
       *out += "rtMakeVector([";
@@ -800,7 +801,7 @@ void FaithfulEmitter::State::writeExpr(const CljVal& form) {
       }
       if (headName(form) == "quote") {
         if (form.items().size() != 2) {
-          fail(form, "Wrong number of args (" + std::to_string(form.items().size() - 1) + ") passed to quote");
+          fail(form, "quote requires exactly 1 argument");
         }
         return writeQuoted(form.items()[1]);
       }
@@ -844,7 +845,11 @@ void FaithfulEmitter::State::writeCall(const CljVal& form) {
   // Through the function value: rtCall checks that it is a function and the
   // number of arguments.
   *out += "rtCall(";
-  writeExpr(head);
+  if (head.kind == ckSymbol) {
+    writeSymbol(head, form);
+  } else {
+    writeExpr(head);
+  }
   *out += ", [";
   writeItems(args);
   *out += "], ";
