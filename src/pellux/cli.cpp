@@ -38,8 +38,8 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
     return 0;
   }
   const std::string& command = args[0];
-  const bool known = command == "compile" || command == "run" || command == "read" || command == "build" ||
-                     command == "exec";
+  const bool known =
+      command == "compile" || command == "run" || command == "read" || command == "build" || command == "exec";
   if (!known) throw CommandStop{"Unknown command: " + command};
   if (args.size() < 2) throw CommandStop{std::string(missingInput)};
   const std::string& input = args[1];

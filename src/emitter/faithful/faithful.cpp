@@ -29,15 +29,13 @@ namespace {
 
 std::uint32_t offsetOf(const CljVal& value) { return value.offset; }
 
-[[noreturn]] void fail(const CljVal& form, const std::string& message) {
-  throw EmitterError(message, offsetOf(form));
-}
+[[noreturn]] void fail(const CljVal& form, const std::string& message) { throw EmitterError(message, offsetOf(form)); }
 
 // The forms whose head is a special form or one of the macros the
 // translation knows; they can never be shadowed in head position.
 bool isSpecialName(std::string_view name) {
-  static constexpr std::string_view names[] = {"def", "defn",  "declare", "fn",   "let", "if",
-                                               "do",  "quote", "and",     "or",   "when", "cond"};
+  static constexpr std::string_view names[] = {"def", "defn",  "declare", "fn", "let",  "if",
+                                               "do",  "quote", "and",     "or", "when", "cond"};
   for (std::string_view special : names) {
     if (special == name) return true;
   }
@@ -181,8 +179,15 @@ struct FaithfulEmitter::State {
     startLine();
     switch (dest.kind) {
       case DestKind::discard: *out += "discard "; break;
-      case DestKind::assign: *out += dest.ident; *out += " = "; break;
-      case DestKind::declare: *out += "let "; *out += dest.ident; *out += " = "; break;
+      case DestKind::assign:
+        *out += dest.ident;
+        *out += " = ";
+        break;
+      case DestKind::declare:
+        *out += "let ";
+        *out += dest.ident;
+        *out += " = ";
+        break;
     }
   }
   // A destination that statements can assign: a `declare` becomes a `var`.
@@ -395,7 +400,7 @@ bool FaithfulEmitter::State::needsStatements(const CljVal& form) {
 // while the statements of a later argument run.
 bool FaithfulEmitter::State::isTrivial(const CljVal& form) {
   switch (form.kind) {
-    case ckList: return form.items().empty() || headName(form) == "quote";
+    case ckList: return form.items().empty() || (headName(form) == "quote" && form.items().size() == 2);
     case ckVector: return form.items().empty();
     case ckMap: return false;
     default: return true;
@@ -860,8 +865,8 @@ void FaithfulEmitter::State::writeCall(const CljVal& form) {
 // The Nim condition for a test form: a bool fast path for comparisons and
 // numeric tests, `not` of a test, or the truth of its value.
 void FaithfulEmitter::State::writeTest(const CljVal& test) {
-  if (test.kind == ckList && !test.items().empty() && test.items()[0].kind == ckSymbol &&
-      !temps.count(&test) && !isSpecialForm(test)) {
+  if (test.kind == ckList && !test.items().empty() && test.items()[0].kind == ckSymbol && !temps.count(&test) &&
+      !isSpecialForm(test)) {
     const auto items = test.items();
     const Resolved resolved = resolve(items[0]);
     if (resolved.kind == Resolved::builtinName) {

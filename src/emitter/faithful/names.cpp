@@ -32,6 +32,7 @@ bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Nim's keywords and the names of the system module that generated code
 // uses or that a user name would hide, all in normalised form.
+// clang-format off
 constexpr std::array reservedNames = {
     "addr", "and", "as", "asm", "bind", "block", "break", "case", "cast", "concept", "const", "continue",
     "converter", "defer", "discard", "distinct", "div", "do", "elif", "else", "end", "enum", "except",
@@ -44,6 +45,7 @@ constexpr std::array reservedNames = {
     "float", "float64", "string", "seq", "openArray", "bool", "char", "true", "false", "auto", "untyped",
     "typed", "programBody", "main", "quit",
 };
+// clang-format on
 
 }  // namespace
 

@@ -36,7 +36,7 @@ class NimNames {
  private:
   std::string claim(std::string candidate);
 
-  std::unordered_set<std::string> taken_;             // normalised forms
+  std::unordered_set<std::string> taken_;            // normalised forms
   std::unordered_map<std::string, int> nextSuffix_;  // per normalised candidate
 };
 
