@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "emitter/faithful/faithful.hpp"
+#include "pellux/build.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
@@ -74,31 +75,20 @@ void buildFile(const std::string& input, const std::string& output, LoadedSource
 }
 
 void execFile(const std::string& input, LoadedSource& source) {
+  const BuildTarget target = planBuild(getTempDir(), splitFile(input).name, "_exec");
   loadInto(input, source);
   const std::string module = translateFaithfully(source);
-
-  std::string name;
-  for (const char c : splitFile(input).name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (plain) {
-      name += c;
-    } else if (!name.empty() && name.back() != '_') {
-      name += '_';
-    }
-  }
-  if (name.empty() || !((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'))) name.insert(0, "m");
-  if (name.back() == '_') name.pop_back();
-  name += "_exec";
-  const std::string directory = getTempDir();
-  const std::string modulePath = joinPath(directory, name + ".nim");
-  const std::string executable = joinPath(directory, name);
-  writeText(writeOwnFile, modulePath, module);
-  writeText(writeOwnFile, joinPath(directory, "pellux_runtime.nim"), runtimeModuleText());
-  const std::string build = "nim c --mm:orc -d:release --hints:off --nimcache:" + shellQuote(executable + "_nimcache") +
-                            " -o:" + shellQuote(executable) + " " + shellQuote(modulePath) + " 1>&2";
-  if (execCmd(build) != 0) throw CommandStop{"Compilation failed"};
-  const int status = execCmd(shellQuote(executable));
-  // The program has reported its own error.
+  prepareBuildDirectory(target);
+  BuildLock lock(target);
+  writeBuildFile(target.module, module);
+  // The runtime is a module of its own, so nim's cache keeps its compiled C
+  // from one exec to the next.
+  writeBuildFile(joinPath(target.directory, "pellux_runtime.nim"), runtimeModuleText());
+  const std::string command = buildCommand(target, "--mm:orc -d:release --hints:off");
+  const Executable program = buildExecutable(target, command, NimOutput::toStderr);
+  lock.release();
+  const int status = runExecutable(program);
+  // Status 1 is the program's own located error report, which says it all.
   if (status == 1) throw CommandStop{""};
   if (status != 0) throw CommandStop{"Execution failed"};
 }
