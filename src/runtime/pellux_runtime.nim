@@ -76,7 +76,12 @@ type
     builtin: bool
     impl: RtFnImpl
 
-  RtVal* = ref object
+  # Acyclic: ORC then never tracks values as possible cycle roots, which
+  # costs an eighth of the time of arithmetic-heavy programs. Values are
+  # immutable and a closure captures only locals bound before it exists, so
+  # a cycle needs a vector conj'd onto itself or a closure that names itself;
+  # such a cycle is only left to the end of the program.
+  RtVal* {.acyclic.} = ref object
     case kind*: RtKind
     of rtkNil: discard
     of rtkBool: b: bool
@@ -1442,7 +1447,52 @@ proc rtReport(sourcePath, cls, msg: string, pos: RtPos) =
   stderr.write text
   flushFile(stderr)
 
+# Deep recursion ends in SIGSEGV on a full stack. A handler on a stack of
+# its own still flushes what the program printed and reports the overflow
+# as Clojure's StackOverflowError, with status 1. The handler can only reach
+# its text through a global, set once before the program starts.
+type
+  RtSigStack {.importc: "stack_t", header: "<signal.h>".} = object
+    ss_sp: pointer
+    ss_flags: cint
+    ss_size: csize_t
+  RtSigSet {.importc: "sigset_t", header: "<signal.h>".} = object
+  RtSigAction {.importc: "struct sigaction", header: "<signal.h>".} = object
+    sa_sigaction: proc (sig: cint, info, context: pointer) {.noconv.}
+    sa_mask: RtSigSet
+    sa_flags: cint
+
+proc rtSigaltstack(ss, old: ptr RtSigStack): cint {.importc: "sigaltstack", header: "<signal.h>".}
+proc rtSigaction(sig: cint, act, old: ptr RtSigAction): cint {.importc: "sigaction", header: "<signal.h>".}
+proc rtSigemptyset(mask: ptr RtSigSet): cint {.importc: "sigemptyset", header: "<signal.h>".}
+proc rtWriteFd(fd: cint, buf: pointer, n: csize_t): int {.importc: "write", header: "<unistd.h>".}
+proc rtExitNow(status: cint) {.importc: "_exit", header: "<unistd.h>", noreturn.}
+proc rtCFlush(f: File): cint {.importc: "fflush", header: "<stdio.h>".}
+var rtSigSegvConst {.importc: "SIGSEGV", header: "<signal.h>".}: cint
+var rtSaOnStack {.importc: "SA_ONSTACK", header: "<signal.h>".}: cint
+var rtSaSigInfo {.importc: "SA_SIGINFO", header: "<signal.h>".}: cint
+
+var rtOverflowText: string
+
+proc rtOnSegv(sig: cint, info, context: pointer) {.noconv.} =
+  discard rtCFlush(stdout)
+  if rtOverflowText.len > 0:
+    discard rtWriteFd(2, unsafeAddr rtOverflowText[0], csize_t(rtOverflowText.len))
+  rtExitNow(1)
+
+proc rtCatchStackOverflow(sourcePath: string) =
+  rtOverflowText = sourcePath & ": error: stack overflow\nError: unhandled exception: stack overflow [StackOverflowError]\n"
+  const altSize = 1 shl 16
+  var alt = RtSigStack(ss_sp: allocShared0(altSize), ss_flags: 0, ss_size: csize_t(altSize))
+  discard rtSigaltstack(addr alt, nil)
+  var act: RtSigAction
+  discard rtSigemptyset(addr act.sa_mask)
+  act.sa_sigaction = rtOnSegv
+  act.sa_flags = rtSaOnStack or rtSaSigInfo
+  discard rtSigaction(rtSigSegvConst, addr act, nil)
+
 proc rtRunProgram*(sourcePath: string, body: proc ()) =
+  rtCatchStackOverflow(sourcePath)
   try:
     body()
   except RtError as e:
