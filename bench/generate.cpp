@@ -11,6 +11,12 @@
 //   generate deep BYTES OUT    top-level forms nested DEPTH (500) levels,
 //                              repeated until at least BYTES are written
 //   generate wide COUNT OUT    one vector of COUNT numbers
+//   generate escapes BYTES OUT top-level strings of about 1000 bytes, most
+//                              of them escapes, until at least BYTES
+//   generate comment BYTES OUT one comment of BYTES bytes, then one form
+//   generate symbol BYTES OUT  one symbol of BYTES bytes that mangling
+//                              rewrites throughout
+//   generate tiny COUNT OUT    COUNT tiny top-level forms, one a line
 //
 // OUT "-" writes to standard output.
 
@@ -532,6 +538,38 @@ void wide(std::string& out, std::uint64_t count) {
   out += "]\n";
 }
 
+void escapes(std::string& out, std::uint64_t bytes) {
+  Rng rng(0x70656C6C75780004ULL);
+  constexpr std::string_view pieces[] = {"\\n", "\\\"", "\\\\", "\\t", "x", "\\r"};
+  out += "; Benchmark program: strings dense with escapes.\n";
+  while (out.size() < bytes) {
+    out += '"';
+    for (int i = 0; i < 500; ++i) out += pieces[rng.below(6)];
+    out += "\"\n";
+  }
+}
+
+void comment(std::string& out, std::uint64_t bytes) {
+  out += "; ";
+  while (out.size() < bytes) out += "a long comment; ";
+  out += "\n1\n";
+}
+
+void symbol(std::string& out, std::uint64_t bytes) {
+  constexpr std::string_view piece = "name-part?x*";
+  while (out.size() < bytes) out += piece;
+  out += '\n';
+}
+
+void tiny(std::string& out, std::uint64_t count) {
+  Rng rng(0x70656C6C75780005ULL);
+  constexpr std::string_view forms[] = {"1", "x", "(f)", ":k", "\"s\"", "[]", "2.5", "'a", "(+ 1 2)", "nil"};
+  for (std::uint64_t i = 0; i < count; ++i) {
+    out += forms[rng.below(10)];
+    out += '\n';
+  }
+}
+
 bool parseCount(const char* text, std::uint64_t& value) {
   if (*text == '\0') return false;
   char* end = nullptr;
@@ -540,7 +578,8 @@ bool parseCount(const char* text, std::uint64_t& value) {
 }
 
 int usage() {
-  std::fputs("usage: generate mixed|deep BYTES OUT\n       generate wide COUNT OUT\n", stderr);
+  std::fputs("usage: generate mixed|deep|escapes|comment|symbol BYTES OUT\n       generate wide|tiny COUNT OUT\n",
+             stderr);
   return 2;
 }
 
@@ -561,6 +600,14 @@ int main(int argc, char** argv) {
     deep(out, amount);
   } else if (kind == "wide") {
     wide(out, amount);
+  } else if (kind == "escapes") {
+    escapes(out, amount);
+  } else if (kind == "comment") {
+    comment(out, amount);
+  } else if (kind == "symbol") {
+    symbol(out, amount);
+  } else if (kind == "tiny") {
+    tiny(out, amount);
   } else {
     return usage();
   }
