@@ -40,10 +40,14 @@ if cmake -S "$SOURCE_DIR" -B "$WORK/package-build" -DPELLUX_TESTS=OFF >cpack.log
   expect "package recommends" nim "$(dpkg-deb -f "$deb" Recommends)"
   depends=$(dpkg-deb -f "$deb" Depends)
   depended=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
-  for library in libc6 libstdc++6; do
-    grep -qx -- "$library" <<<"$depended" || fail "package depends: no $library in '$depends'"
-  done
-  grep -qx nim <<<"$depended" && fail "package depends on nim: '$depends'"
+  # The C++ runtime is linked into the binary; the C library is shared.
+  grep -qx libc6 <<<"$depended" || fail "package depends: no libc6 in '$depends'"
+  while read -r library; do
+    case $library in
+      '' | libc6 | libstdc++6 | libgcc-s1) ;;
+      *) fail "package depends on $library, not a C or C++ runtime library: '$depends'" ;;
+    esac
+  done <<<"$depended"
 
   dpkg-deb -c "$deb" | awk '{ print $1, $NF }' >contents.txt
   if ! grep -qx -- '-rwxr-xr-x ./usr/bin/pellux' contents.txt ||
