@@ -3,6 +3,7 @@
 // conditionals, sequencing, quoting, and calls for every other head.
 #include "emitter/forms.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -244,7 +245,15 @@ constexpr std::array<DispatchEntry, 15> dispatchTable = {{
     {"quote", emitQuote},
 }};
 
+constexpr std::size_t longestHead() {
+  std::size_t longest = 0;
+  for (const DispatchEntry& entry : dispatchTable) longest = std::max(longest, entry.head.size());
+  return longest;
+}
+
 FormRule ruleFor(std::string_view head) {
+  // Most heads are names of functions, longer than any name in the table.
+  if (head.size() > longestHead()) return emitCall;
   for (const DispatchEntry& entry : dispatchTable) {
     if (entry.head == head) return entry.rule;
   }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "types/types.hpp"
 
@@ -29,6 +30,23 @@ constexpr std::array<std::string_view, 256> makeManglings() {
 
 constexpr std::array<std::string_view, 256> manglings = makeManglings();
 
+// What the fast pass does with each byte: keep it, make it "_" in place, or
+// hand the rest of the name to the piece-by-piece rewrite.
+enum MangleClass : std::uint8_t { keepByte, underscoreByte, longerByte };
+
+constexpr std::array<std::uint8_t, 256> makeMangleClasses() {
+  const std::array<std::string_view, 256> replacements = makeManglings();
+  std::array<std::uint8_t, 256> classes{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const std::string_view replacement = replacements[byte];
+    if (replacement.empty()) continue;
+    classes[byte] = replacement == "_" ? underscoreByte : longerByte;
+  }
+  return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> mangleClasses = makeMangleClasses();
+
 }  // namespace
 
 void mangleName(std::string& out, std::string_view name) {
@@ -37,16 +55,16 @@ void mangleName(std::string& out, std::string_view name) {
   // a longer replacement turns up.
   const std::size_t start = out.size();
   out.append(name);
-  for (std::size_t i = start; i < out.size(); ++i) {
-    const std::string_view replacement = manglings[static_cast<unsigned char>(out[i])];
-    if (replacement.empty()) continue;
-    if (replacement.size() == 1) {
-      out[i] = replacement[0];
+  char* const copy = out.data() + start;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const std::uint8_t byteClass = mangleClasses[static_cast<unsigned char>(copy[i])];
+    if (byteClass == keepByte) continue;
+    if (byteClass == underscoreByte) {
+      copy[i] = '_';
       continue;
     }
-    const std::string_view rest = name.substr(i - start);
-    out.resize(i);
-    for (const char c : rest) {
+    out.resize(start + i);
+    for (const char c : name.substr(i)) {
       const std::string_view piece = manglings[static_cast<unsigned char>(c)];
       if (piece.empty()) {
         out += c;

@@ -65,7 +65,8 @@ void readCommand(const std::string& input, LoadedSource& source) {
   for (const CljVal& form : result.forms) {
     line.clear();
     appendPrinted(line, form);
-    printLine(line);
+    line += '\n';
+    printLineEnded(line);
   }
 }
 

@@ -65,7 +65,10 @@ bool writeAll(int fd, std::span<const std::string_view> pieces) {
       vectors[count++] = {const_cast<char*>(piece.data()), piece.size()};
     }
     if (count == 0) return true;
-    const ssize_t written = ::writev(fd, vectors, count);
+    // One piece is the common case (a whole line, a whole module); write
+    // costs the kernel less than writev.
+    const ssize_t written = count == 1 ? ::write(fd, vectors[0].iov_base, vectors[0].iov_len)
+                                       : ::writev(fd, vectors, count);
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -234,6 +237,11 @@ void writeBuildFile(const std::string& path, std::span<const std::string_view> t
 void printLine(std::string_view text) {
   // A closed or full standard output must not change what the command does.
   (void)writeLine(STDOUT_FILENO, text);
+}
+
+void printLineEnded(std::string_view line) {
+  const std::string_view pieces[] = {line};
+  (void)writeAll(STDOUT_FILENO, pieces);
 }
 
 void errorLine(std::string_view text) {

@@ -26,6 +26,8 @@ void writeFile(const std::string& path, std::span<const std::string_view> text);
 
 // One line on standard output, flushed at once; write failures are ignored.
 void printLine(std::string_view text);
+// The same for a line that already ends in its line feed: one write.
+void printLineEnded(std::string_view line);
 // One line on standard error; IOError "cannot write string to file" on a short write.
 void errorLine(std::string_view text);
 
