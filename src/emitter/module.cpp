@@ -3,6 +3,7 @@
 #include "emitter/module.hpp"
 
 #include "emitter/forms.hpp"
+#include "types/buffer.hpp"
 
 namespace pellux {
 
@@ -31,8 +32,8 @@ bool isDefinitionForm(const CljVal& form) {
 }  // namespace
 
 void ModuleEmitter::reserve(std::size_t bytes) {
-  definitions_.reserve(bytes);
-  mainBody_.reserve(bytes);
+  reserveLarge(definitions_, bytes);
+  reserveLarge(mainBody_, bytes);
 }
 
 void ModuleEmitter::addForm(const CljVal& form, bool isLast) {

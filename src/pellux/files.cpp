@@ -16,6 +16,7 @@
 
 #include "pellux/build.hpp"
 #include "pellux/files.hpp"
+#include "types/buffer.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -182,7 +183,7 @@ std::string readFile(const std::string& path, std::size_t maxBytes) {
   // in blocks into a text that grows as bytes arrive, never past maxBytes.
   std::string text;
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    text.reserve(std::min(static_cast<std::size_t>(info.st_size) + 1, maxBytes));
+    reserveLarge(text, std::min(static_cast<std::size_t>(info.st_size) + 1, maxBytes));
   }
   char block[64 * 1024];
   while (text.size() < maxBytes) {

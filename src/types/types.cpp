@@ -1,8 +1,11 @@
 #include "types/types.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "types/buffer.hpp"
 
 namespace pellux {
 
@@ -59,9 +62,11 @@ void* CljArena::allocateSlowly(std::size_t bytes) {
     blocks_.insert(capacity_ == 0 ? blocks_.end() : blocks_.end() - 1, std::move(block));
     return result;
   }
-  blocks_.emplace_back(new std::byte[blockSize]);
+  const std::size_t size = capacity_ == 0 ? blockSize : std::min(2 * capacity_, largestBlockSize);
+  blocks_.emplace_back(new std::byte[size]);
+  adviseLargePages(blocks_.back().get(), size);
   used_ = bytes;
-  capacity_ = blockSize;
+  capacity_ = size;
   return blocks_.back().get();
 }
 

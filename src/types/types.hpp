@@ -120,7 +120,11 @@ class CljArena {
   void clear();
 
  private:
+  // Ordinary blocks start at this size and double up to the largest, so that
+  // a large tree takes few blocks; requests above a quarter of the first size
+  // get a block of their own.
   static constexpr std::size_t blockSize = 256 * 1024;
+  static constexpr std::size_t largestBlockSize = 16 * 1024 * 1024;
   void* allocateSlowly(std::size_t bytes);
 
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
