@@ -1,0 +1,17 @@
+; A def can refer to itself, a redefinition reaches every caller, and a
+; function taken as a value before the redefinition stays the old one.
+(def fact (fn [n] (if (zero? n) 1 (* n (fact (dec n))))))
+(println (fact 10))
+(defn v [] "first v")
+(defn show [] (v))
+(def old-v v)
+(println (show) (old-v))
+(defn v [] "second v")
+(println (show) (old-v) (v))
+(def counter 1)
+(defn read-counter [] counter)
+(def counter (inc counter))
+(println (read-counter) counter)
+(defn countdown [n] (if (zero? n) [] (conj (countdown (dec n)) n)))
+(def countdown-alias countdown)
+(println (countdown-alias 3))
