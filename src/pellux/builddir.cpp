@@ -125,7 +125,10 @@ PathSurvey surveyPath(const std::string& path) {
       surveyEntry(current, currentInfo, next, nullptr, survey);
       return survey;
     }
-    surveyEntry(current, currentInfo, next, &info, survey);
+    // The last directory itself is judged by its callers, with a clearer
+    // message; a link there still counts, since its owner may redirect it.
+    const bool last = pending.empty() && S_ISDIR(info.st_mode);
+    surveyEntry(current, currentInfo, next, last ? nullptr : &info, survey);
     if (S_ISLNK(info.st_mode)) {
       if (++links > 40) return survey;
       char target[PATH_MAX];
