@@ -101,6 +101,40 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   rm tmp/t_generated.nim
 fi
 
+# Names that are not nim module names get one that is.
+for pair in hello-world:hello_world 01-intro:m01_intro a.b:a_b 'it'"'"'s:it_s'; do
+  file=${pair%%:*}.clj
+  printf '(println "named")\n' > "$file"
+  run run "$file"
+  expect "$file: status" 0 "$status"
+  expect "$file: module name" "Generated: $WORK/tmp/${pair#*:}_generated.nim" "$(printf '%s' "$out" | head -n 1)"
+  expect "$file: output" named "$(last_line "$out")"
+done
+
+# A build that reports success without writing the program (a user's nim
+# configuration with compileOnly:on, or a wrapper) must not run the one an
+# earlier run left behind.
+printf '(println "old program")\n' > stale.clj
+run run stale.clj
+expect "stale: first run" "old program" "$(last_line "$out")"
+printf '(println "new program")\n' > stale.clj
+mkdir -p config/nim fakebin
+printf 'compileOnly:on\n' > config/nim/nim.cfg
+printf '#!/bin/sh\nexit 0\n' > fakebin/nim
+chmod +x fakebin/nim
+for how in compileOnly wrapper; do
+  if [ "$how" = compileOnly ]; then
+    XDG_CONFIG_HOME=$WORK/config run run stale.clj
+  else
+    PATH=$WORK/fakebin:$PATH run run stale.clj
+  fi
+  expect "stale, $how: status" 1 "$status"
+  expect "stale, $how: what is missing" \
+    "Error: nim reported success but wrote no executable at $WORK/tmp/stale_generated"$'\n'"Compilation failed" \
+    "$(printf '%s' "$err" | tail -n 2)"
+  printf '%s' "$out" | grep -q '^Running: ' && fail "stale, $how: a program was run"
+done
+
 # The executable loses group and other write permission before it starts.
 run run t.clj
 perms=$(stat -c %a tmp/t_generated)
