@@ -233,8 +233,8 @@ TEST(PrepareBuildDirectory, StopsUnlessItIsAPrivateDirectoryOfOurs) {
   const std::string shared = makeDir(scratch / "shared", 01777);
   const std::string privateDir = shared + "/pellux-" + std::to_string(::geteuid());
   const pellux::BuildTarget target = pellux::planBuild(shared, "t", "_generated");
-  const std::string refusal =
-      "Error: Refusing to build in " + privateDir + ": it is not a directory of the current user closed to everyone else";
+  const std::string refusal = "Error: Refusing to build in " + privateDir +
+                              ": it is not a directory of the current user closed to everyone else";
 
   makeDir(privateDir, 0755);
   EXPECT_EQ(failureOf([&] { pellux::prepareBuildDirectory(target); }), refusal);

@@ -68,8 +68,8 @@ bool writeAll(int fd, std::span<const std::string_view> pieces) {
     if (count == 0) return true;
     // One piece is the common case (a whole line, a whole module); write
     // costs the kernel less than writev.
-    const ssize_t written = count == 1 ? ::write(fd, vectors[0].iov_base, vectors[0].iov_len)
-                                       : ::writev(fd, vectors, count);
+    const ssize_t written =
+        count == 1 ? ::write(fd, vectors[0].iov_base, vectors[0].iov_len) : ::writev(fd, vectors, count);
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
