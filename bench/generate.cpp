@@ -148,13 +148,16 @@ class MixedGenerator {
     }
   }
 
+  // A name in scope, else a global; before any name is defined, a number,
+  // so that every name the program uses is defined (which the faithful
+  // translation of the build command requires).
   void symbolFrom(const std::vector<std::string>& scope) {
     if (!scope.empty() && rng_.percent(85)) {
       out_ += scope[rng_.below(scope.size())];
     } else if (!globals_.empty()) {
       out_ += globals_[rng_.below(globals_.size())];
     } else {
-      out_ += word();
+      integer();
     }
   }
 
