@@ -99,16 +99,19 @@ std::string childOf(const std::string& directory, const std::string& name) {
 // writing there fails later with its own error.
 PathSurvey surveyPath(const std::string& path) {
   PathSurvey survey;
+  // What cannot be looked at counts as shared.
+  PathSurvey unknown;
+  unknown.sharedAncestor = true;
   std::string start = path;
   if (start.empty() || start.front() != '/') {
     char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return survey;
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return unknown;
     start = std::string(cwd) + "/" + start;
   }
   std::deque<std::string> pending = componentsOf(start);
   std::string current = "/";
   struct stat currentInfo {};
-  if (::lstat("/", &currentInfo) != 0) return survey;
+  if (::lstat("/", &currentInfo) != 0) return unknown;
   int links = 0;
   while (!pending.empty()) {
     const std::string part = pending.front();

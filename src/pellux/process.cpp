@@ -86,7 +86,8 @@ void giveTerminal(int terminal, pid_t group) {
 
 struct Launch {
   const char* const* argv;
-  int programFd = -1;  // run this open executable rather than /bin/sh
+  int programFd = -1;     // run this open executable rather than /bin/sh
+  bool isScript = false;  // it starts with "#!"
   ChildOutput output = ChildOutput::inherit;
   int terminal = -1;
 };
@@ -110,8 +111,9 @@ struct Launch {
   if (launch.output == ChildOutput::toStderr && ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) ::_exit(127);
   char* const* argv = const_cast<char* const*>(launch.argv);
   if (launch.programFd >= 0) {
-    // A script would be started through /dev/fd/N, which must stay open.
-    ::fcntl(launch.programFd, F_SETFD, 0);
+    // A script is started through /dev/fd/N, which must then stay open; a
+    // compiled program gets no descriptor of its own file.
+    if (launch.isScript) ::fcntl(launch.programFd, F_SETFD, 0);
     ::fexecve(launch.programFd, argv, environ);
   } else {
     ::execve("/bin/sh", argv, environ);
@@ -265,12 +267,14 @@ void allowStopSignals() {
 
 int execCmd(const std::string& commandLine, ChildOutput output) {
   const char* const argv[] = {"sh", "-c", commandLine.c_str(), nullptr};
-  return runChild(Launch{argv, -1, output});
+  return runChild(Launch{argv, -1, false, output});
 }
 
 int execProgram(int fd, const std::string& path) {
   const char* const argv[] = {path.c_str(), nullptr};
-  return runChild(Launch{argv, fd, ChildOutput::inherit});
+  char start[2] = {};
+  const bool isScript = ::pread(fd, start, sizeof start, 0) == 2 && start[0] == '#' && start[1] == '!';
+  return runChild(Launch{argv, fd, isScript, ChildOutput::inherit});
 }
 
 }  // namespace pellux
