@@ -82,12 +82,13 @@ TEST(FaithfulForms, ControlFormsBecomeNimStatements) {
        "  if rtLtB(rtInt(1), rtInt(2), 65541):\n"
        "    discard rtPrintln(rtInt(1), 65549)\n"},
       {"(println (if nil 1))",
-       "  var tmp: RtVal\n"
-       "  if rtTruthy(rtNil):\n"
-       "    tmp = rtInt(1)\n"
-       "  else:\n"
-       "    tmp = rtNil\n"
-       "  discard rtPrintln(tmp, 65537)\n"},
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    if rtTruthy(rtNil):\n"
+       "      tmp = rtInt(1)\n"
+       "    else:\n"
+       "      tmp = rtNil\n"
+       "    discard rtPrintln(tmp, 65537)\n"},
       {"(if (not (zero? 0)) 1 (println 2))",
        "  if not (rtIsZeroB(rtInt(0), 65546)):\n"
        "    discard\n"
@@ -95,48 +96,53 @@ TEST(FaithfulForms, ControlFormsBecomeNimStatements) {
        "    discard rtPrintln(rtInt(2), 65559)\n"},
       // Every local has its own name; a let is a block.
       {"(println (let [x 1 x (inc x)] x))",
-       "  var tmp: RtVal\n"
        "  block:\n"
-       "    let x = rtInt(1)\n"
-       "    let x_2 = rtInc(x, 65558)\n"
-       "    tmp = x_2\n"
-       "  discard rtPrintln(tmp, 65537)\n"},
+       "    var tmp: RtVal\n"
+       "    block:\n"
+       "      let x = rtInt(1)\n"
+       "      let x_2 = rtInc(x, 65558)\n"
+       "      tmp = x_2\n"
+       "    discard rtPrintln(tmp, 65537)\n"},
       {"(do (println 1) (println 2))",
        "  discard rtPrintln(rtInt(1), 65541)\n"
        "  discard rtPrintln(rtInt(2), 65553)\n"},
       {"(println (and 1 nil) (or))",
-       "  var tmp: RtVal\n"
-       "  tmp = rtInt(1)\n"
-       "  if rtTruthy(tmp):\n"
-       "    tmp = rtNil\n"
-       "  let tmp_2 = rtNil\n"
-       "  discard rtPrintln(tmp, tmp_2, 65537)\n"},
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    tmp = rtInt(1)\n"
+       "    if rtTruthy(tmp):\n"
+       "      tmp = rtNil\n"
+       "    let tmp_2 = rtNil\n"
+       "    discard rtPrintln(tmp, tmp_2, 65537)\n"},
       {"(println (when 1 2 3))",
-       "  var tmp: RtVal\n"
-       "  if rtTruthy(rtInt(1)):\n"
-       "    tmp = rtInt(3)\n"
-       "  else:\n"
-       "    tmp = rtNil\n"
-       "  discard rtPrintln(tmp, 65537)\n"},
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    if rtTruthy(rtInt(1)):\n"
+       "      tmp = rtInt(3)\n"
+       "    else:\n"
+       "      tmp = rtNil\n"
+       "    discard rtPrintln(tmp, 65537)\n"},
       {"(println (cond (= 1 2) :a (> 1 2) :b :else :c))",
-       "  var tmp: RtVal\n"
-       "  if rtEqB(rtInt(1), rtInt(2), 65552):\n"
-       "    tmp = rtKeyword(\"a\")\n"
-       "  elif rtGtB(rtInt(1), rtInt(2), 65563):\n"
-       "    tmp = rtKeyword(\"b\")\n"
-       "  else:\n"
-       "    tmp = rtKeyword(\"c\")\n"
-       "  discard rtPrintln(tmp, 65537)\n"},
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    if rtEqB(rtInt(1), rtInt(2), 65552):\n"
+       "      tmp = rtKeyword(\"a\")\n"
+       "    elif rtGtB(rtInt(1), rtInt(2), 65563):\n"
+       "      tmp = rtKeyword(\"b\")\n"
+       "    else:\n"
+       "      tmp = rtKeyword(\"c\")\n"
+       "    discard rtPrintln(tmp, 65537)\n"},
       // Arguments before one that needs statements are bound first, so they
       // still run first; arguments after it stay in place.
       {"(println (str 1) (if 2 3 4) (str 5))",
-       "  let tmp = rtStrOf(rtInt(1), 65546)\n"
-       "  var tmp_2: RtVal\n"
-       "  if rtTruthy(rtInt(2)):\n"
-       "    tmp_2 = rtInt(3)\n"
-       "  else:\n"
-       "    tmp_2 = rtInt(4)\n"
-       "  discard rtPrintln([tmp, tmp_2, rtStrOf(rtInt(5), 65565)], 65537)\n"},
+       "  block:\n"
+       "    let tmp = rtStrOf(rtInt(1), 65546)\n"
+       "    var tmp_2: RtVal\n"
+       "    if rtTruthy(rtInt(2)):\n"
+       "      tmp_2 = rtInt(3)\n"
+       "    else:\n"
+       "      tmp_2 = rtInt(4)\n"
+       "    discard rtPrintln([tmp, tmp_2, rtStrOf(rtInt(5), 65565)], 65537)\n"},
       // A closure: a nested procedure over the array of arguments.
       {"(let [n 1] ((fn [x] (+ x n)) 2))",
        "  block:\n"
@@ -147,16 +153,17 @@ TEST(FaithfulForms, ControlFormsBecomeNimStatements) {
        "    let tmp = rtFn(\"user/fn\", 1, fn)\n"
        "    discard rtCall(tmp, [rtInt(2)], 65548)\n"},
       {"(println ((fn me [k] (if (= k 0) 0 (me (dec k)))) 3))",
-       "  var me: RtVal\n"
-       "  proc me_2(args: openArray[RtVal]): RtVal =\n"
-       "    let k = args[0]\n"
-       "    if rtEqB(k, rtInt(0), 65562):\n"
-       "      result = rtInt(0)\n"
-       "    else:\n"
-       "      result = rtCall(me, [rtDec(k, 65576)], 65572)\n"
-       "  me = rtFn(\"user/me\", 1, me_2)\n"
-       "  let tmp = me\n"
-       "  discard rtPrintln(rtCall(tmp, [rtInt(3)], 65546), 65537)\n"},
+       "  block:\n"
+       "    var me: RtVal\n"
+       "    proc me_2(args: openArray[RtVal]): RtVal =\n"
+       "      let k = args[0]\n"
+       "      if rtEqB(k, rtInt(0), 65562):\n"
+       "        result = rtInt(0)\n"
+       "      else:\n"
+       "        result = rtCall(me, [rtDec(k, 65576)], 65572)\n"
+       "    me = rtFn(\"user/me\", 1, me_2)\n"
+       "    let tmp = me\n"
+       "    discard rtPrintln(rtCall(tmp, [rtInt(3)], 65546), 65537)\n"},
   };
   for (const TranslationCase& row : cases) {
     SCOPED_TRACE(row.source);
@@ -198,20 +205,23 @@ TEST(FaithfulDefinitions, ANameDefinedTwiceIsAVariableEverywhere) {
   EXPECT_NE(module.find("\nvar f: RtVal\n"), std::string::npos) << module;
   EXPECT_EQ(sectionOf(module, "proc g(): RtVal =", "# The top-level forms"), "  result = rtCall(f, [], 131084)\n");
   EXPECT_EQ(bodyOf(source),
-            "  proc f_2(args: openArray[RtVal]): RtVal =\n"
-            "    result = rtInt(1)\n"
-            "  f = rtFn(\"user/f\", 0, f_2)\n"
-            "  proc f_3(args: openArray[RtVal]): RtVal =\n"
-            "    result = rtInt(2)\n"
-            "  f = rtFn(\"user/f\", 0, f_3)\n"
+            "  block:\n"
+            "    proc f_2(args: openArray[RtVal]): RtVal =\n"
+            "      result = rtInt(1)\n"
+            "    f = rtFn(\"user/f\", 0, f_2)\n"
+            "  block:\n"
+            "    proc f_2(args: openArray[RtVal]): RtVal =\n"
+            "      result = rtInt(2)\n"
+            "    f = rtFn(\"user/f\", 0, f_2)\n"
             "  discard rtPrintln(g(), 262145)\n");
 }
 
 TEST(FaithfulDefinitions, DeclaredNamesAreCheckedBeforeUse) {
   EXPECT_EQ(bodyOf("(declare h)\n(defn k [] (h))\n(defn h [] 1)"),
-            "  proc h_2(args: openArray[RtVal]): RtVal =\n"
-            "    result = rtInt(1)\n"
-            "  h = rtFn(\"user/h\", 0, h_2)\n");
+            "  block:\n"
+            "    proc h_2(args: openArray[RtVal]): RtVal =\n"
+            "      result = rtInt(1)\n"
+            "    h = rtFn(\"user/h\", 0, h_2)\n");
   const std::string module = moduleOf("(declare h)\n(defn k [] (h))\n(defn h [] 1)");
   EXPECT_EQ(sectionOf(module, "proc k(): RtVal =", "# The top-level forms"),
             "  result = rtCall((if h.isNil: rtUnbound(\"h\", 131084) else: h), [], 131084)\n");
@@ -311,7 +321,7 @@ TEST(FaithfulNames, DistinctUnderNimStyleInsensitivity) {
   const std::string_view clojure[] = {"a-b",   "a_b",    "aB",    "ab",    "AB",   "a-b?", "proc", "result",
                                       "rtAdd", "rt-nil", "RtVal", "-main", "main", "x",    "x",    "x2"};
   std::vector<std::string> given;
-  for (std::string_view name : clojure) given.push_back(names.fresh(name));
+  for (std::string_view name : clojure) given.push_back(names.global(name));
   const std::vector<std::string> expected = {"a_b",    "a_b_2",    "aB_3",    "ab_4",     "AB",      "a_b_p",
                                              "proc_2", "result_2", "u_rtAdd", "u_rt_nil", "u_RtVal", "main_2",
                                              "main_3", "x",        "x_2",     "x2_2"};
@@ -323,6 +333,20 @@ TEST(FaithfulNames, DistinctUnderNimStyleInsensitivity) {
     EXPECT_FALSE(normalised[i].size() >= 2 && (normalised[i][0] | 0x20) == 'r' && normalised[i][1] == 't')
         << normalised[i];
   }
+}
+
+TEST(FaithfulNames, LocalsAreDistinctWithinTheirProcedureAndFromTheModule) {
+  faithful::NimNames names;
+  EXPECT_EQ(names.global("f"), "f");
+  EXPECT_EQ(names.local("x"), "x");
+  EXPECT_EQ(names.local("x"), "x_2");
+  EXPECT_EQ(names.local("f"), "f_2");  // never hides a module name
+  names.newProcedure();
+  EXPECT_EQ(names.local("x"), "x");
+  EXPECT_EQ(names.global("x"), "x_2");  // nor is hidden by a local of the current procedure
+  names.newProcedure();
+  EXPECT_EQ(names.local("x"), "x");
+  EXPECT_EQ(names.local("x_2"), "x_2_2");  // the module has x_2
 }
 
 TEST(FaithfulLiterals, NimTexts) {

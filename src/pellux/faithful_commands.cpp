@@ -11,7 +11,7 @@
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
-#include "pellux/translate.hpp"
+#include "reader/reader.hpp"
 #include "runtime/runtime_text.hpp"
 
 namespace pellux {
@@ -19,19 +19,12 @@ namespace pellux {
 namespace {
 
 // The translation needs every top-level definition before the first form
-// is emitted, so the text goes through the pipeline twice: the first pass
-// raises any reader error and the stop for a text without forms.
-struct Surveyor {
-  FaithfulEmitter& emitter;
-  void addForm(const CljVal& form, bool) { emitter.survey(form); }
-};
-
+// is emitted, so it reads the whole text first (a reader error anywhere is
+// the one reported, as in the shared pipeline), then surveys and emits.
 std::string translateFaithfully(const LoadedSource& source) {
-  FaithfulEmitter emitter(source.path, source.text);
-  Surveyor surveyor{emitter};
-  translate(source.path, source.text, surveyor);
-  translate(source.path, source.text, emitter);
-  return emitter.finish();
+  const ReadResult read = readAll(source.text);
+  if (read.forms.empty()) throw CommandStop{"Error: No forms found in " + source.path};
+  return emitFaithfulProgram(read.forms, source.path, source.text);
 }
 
 void loadInto(const std::string& path, LoadedSource& source) {

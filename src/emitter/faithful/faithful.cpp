@@ -68,6 +68,14 @@ std::optional<Definition> definitionOf(const CljVal& form) {
   return Definition{items[1].symName(), head == "defn", head == "defn" || items.size() > 2};
 }
 
+// Lets maps keyed by std::string be searched with a string_view.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
 enum class DestKind { discard, assign, declare };
 
 struct Dest {
@@ -108,8 +116,8 @@ struct FaithfulEmitter::State {
   LineIndex lines;
   NimNames names;
 
-  std::unordered_map<std::string, Survey> surveyed;
-  std::unordered_map<std::string, Global> globals;
+  TextMap<Survey> surveyed;
+  TextMap<Global> globals;
   std::vector<const Global*> globalOrder;
   // Local bindings in scope: for each Clojure name, its identifiers, innermost last.
   std::unordered_map<std::string_view, std::vector<std::string>> locals;
@@ -128,6 +136,11 @@ struct FaithfulEmitter::State {
 
   // ---- survey ----
   void surveyForm(const CljVal& form);
+  Survey& surveyEntry(std::string_view name) {
+    auto found = surveyed.find(name);
+    if (found == surveyed.end()) found = surveyed.emplace(std::string(name), Survey{}).first;
+    return found->second;
+  }
 
   // ---- top level ----
   void topLevel(const CljVal& form);
@@ -212,6 +225,20 @@ struct FaithfulEmitter::State {
     if (found->second.empty()) locals.erase(found);
   }
   std::string valueIdentOf(Global& global);
+  std::string localName(std::string_view name) {
+    ++localsDeclared;
+    return names.local(name);
+  }
+  std::size_t localsDeclared = 0;
+  // Starts a top-level form of programBody; endMainForm puts the form in a
+  // block of its own when it declared locals, so that the names of one form
+  // never meet those of another.
+  struct MainForm {
+    std::size_t start;
+    std::size_t locals;
+  };
+  MainForm beginMainForm(const CljVal& form);
+  void endMainForm(const MainForm& started);
 
   std::string finish() const;
 };
@@ -226,12 +253,12 @@ void FaithfulEmitter::State::surveyForm(const CljVal& form) {
   }
   if (head == "declare") {
     for (const CljVal& item : form.items().subspan(1)) {
-      if (item.kind == ckSymbol) surveyed[std::string(item.symName())].declared = true;
+      if (item.kind == ckSymbol) surveyEntry(item.symName()).declared = true;
     }
     return;
   }
   if (const auto definition = definitionOf(form)) {
-    Survey& entry = surveyed[std::string(definition->name)];
+    Survey& entry = surveyEntry(definition->name);
     ++entry.definitions;
     entry.onlyDefn = entry.onlyDefn && definition->isDefn;
   }
@@ -244,7 +271,7 @@ FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& s
   if (auto local = locals.find(name); local != locals.end()) {
     return Resolved{Resolved::localName, &local->second.back()};
   }
-  if (auto global = globals.find(std::string(name)); global != globals.end()) {
+  if (auto global = globals.find(name); global != globals.end()) {
     return Resolved{Resolved::globalName, &global->second.ident, &global->second};
   }
   if (const Builtin* builtin = faithful::findBuiltin(name)) {
@@ -254,13 +281,15 @@ FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& s
 }
 
 FaithfulEmitter::State::Global& FaithfulEmitter::State::registerGlobal(std::string_view name) {
-  auto [found, isNew] = globals.try_emplace(std::string(name));
+  auto found = globals.find(name);
+  const bool isNew = found == globals.end();
+  if (isNew) found = globals.emplace(std::string(name), Global{}).first;
   Global& global = found->second;
   if (isNew) {
     global.clojureName = std::string(name);
-    global.ident = names.fresh(name);
+    global.ident = names.global(name);
     globalOrder.push_back(&global);
-    const Survey& survey = surveyed[global.clojureName];
+    const Survey& survey = surveyEntry(global.clojureName);
     const bool staticFn = survey.definitions == 1 && survey.onlyDefn && !survey.declared;
     global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
     if (!staticFn) globalVars += "var " + global.ident + ": RtVal\n";
@@ -269,7 +298,7 @@ FaithfulEmitter::State::Global& FaithfulEmitter::State::registerGlobal(std::stri
 }
 
 std::string FaithfulEmitter::State::valueIdentOf(Global& global) {
-  if (global.valueIdent.empty()) global.valueIdent = names.fresh(global.clojureName + "-fn");
+  if (global.valueIdent.empty()) global.valueIdent = names.global(global.clojureName + "-fn");
   return global.valueIdent;
 }
 
@@ -285,6 +314,34 @@ void FaithfulEmitter::State::comment(const CljVal& form) {
   *out += '\n';
 }
 
+FaithfulEmitter::State::MainForm FaithfulEmitter::State::beginMainForm(const CljVal& form) {
+  out = &body;
+  indent = 1;
+  comment(form);
+  return MainForm{body.size(), localsDeclared};
+}
+
+void FaithfulEmitter::State::endMainForm(const MainForm& started) {
+  if (localsDeclared == started.locals || body.size() == started.start) return;
+  // A form that is one block already (a top-level let) keeps its names in it.
+  const std::string_view text = std::string_view(body).substr(started.start);
+  bool oneBlock = text.starts_with("  block:\n");
+  for (std::size_t eol = text.find('\n'); oneBlock && eol + 1 < text.size(); eol = text.find('\n', eol + 1)) {
+    oneBlock = text.substr(eol + 1).starts_with("    ");
+  }
+  if (oneBlock) return;
+  std::string inner = body.substr(started.start);
+  body.resize(started.start);
+  body += "  block:\n";
+  std::size_t pos = 0;
+  while (pos < inner.size()) {
+    const std::size_t eol = inner.find('\n', pos);
+    body += "  ";
+    body.append(inner, pos, eol - pos + 1);
+    pos = eol + 1;
+  }
+}
+
 void FaithfulEmitter::State::topLevel(const CljVal& form) {
   const std::string_view head = headName(form);
   if (head == "do") {
@@ -292,13 +349,15 @@ void FaithfulEmitter::State::topLevel(const CljVal& form) {
     for (const CljVal& item : form.items().subspan(1)) topLevel(item);
     return;
   }
+  // Each top-level form is a procedure of its own, or a block of its own
+  // in programBody: its locals start afresh.
+  names.newProcedure();
   if (head == "def") return topDef(form);
   if (head == "defn") return topDefn(form);
   if (head == "declare") return topDeclare(form);
-  out = &body;
-  indent = 1;
-  comment(form);
+  const MainForm started = beginMainForm(form);
   emitTo(form, discardDest());
+  endMainForm(started);
 }
 
 void FaithfulEmitter::State::topDeclare(const CljVal& form) {
@@ -317,10 +376,9 @@ void FaithfulEmitter::State::topDef(const CljVal& form) {
   if (items.size() > 3 && !documented) fail(form, "def requires exactly 2 arguments");
   Global& global = registerGlobal(items[1].symName());
   if (items.size() == 2) return;  // a var without a value
-  out = &body;
-  indent = 1;
-  comment(form);
+  const MainForm started = beginMainForm(form);
   emitTo(items[documented ? 3 : 2], assignTo(global.ident));
+  endMainForm(started);
   global.bound = true;
 }
 
@@ -340,10 +398,9 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
   if (global.kind == GlobalKind::var) {
     // A name defined more than once lives in its variable; each definition
     // stores a new function value there.
-    out = &body;
-    indent = 1;
-    comment(form);
+    const MainForm started = beginMainForm(form);
     emitFn(form, assignTo(global.ident), rest, name, false);
+    endMainForm(started);
     global.bound = true;
     return;
   }
@@ -358,7 +415,7 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
     const CljVal& param = params[i];
     if (param.kind != ckSymbol) fail(param, "fn params must be symbols");
     if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
-    std::string ident = names.fresh(param.symName());
+    std::string ident = localName(param.symName());
     if (i != 0) signature += ", ";
     signature += ident;
     signature += ": RtVal";
@@ -432,7 +489,7 @@ void FaithfulEmitter::State::prepareItems(std::span<const CljVal> items) {
 }
 
 void FaithfulEmitter::State::materialize(const CljVal& form) {
-  std::string ident = names.fresh("tmp");
+  std::string ident = localName("tmp");
   emitTo(form, declareAs(ident));
   temps.emplace(&form, std::move(ident));
 }
@@ -607,7 +664,7 @@ void FaithfulEmitter::State::emitAndOr(const CljVal& form, Dest dest, bool isAnd
     return;
   }
   if (operands.size() == 1) return emitTo(operands[0], std::move(dest));
-  if (dest.kind == DestKind::discard) dest = declareAs(names.fresh("tmp"));
+  if (dest.kind == DestKind::discard) dest = declareAs(localName("tmp"));
   dest = assignable(std::move(dest));
   const int outer = indent;
   emitTo(operands[0], dest);
@@ -633,7 +690,7 @@ void FaithfulEmitter::State::emitLet(const CljVal& form, Dest dest) {
   for (std::size_t i = 0; i < bindings.size(); i += 2) {
     const CljVal& name = bindings[i];
     if (name.kind != ckSymbol) fail(name, "let binding name must be a symbol");
-    std::string ident = names.fresh(name.symName());
+    std::string ident = localName(name.symName());
     emitTo(bindings[i + 1], declareAs(ident));
     bindLocal(name.symName(), std::move(ident));
     bound.push_back(name.symName());
@@ -653,10 +710,10 @@ void FaithfulEmitter::State::emitFn(const CljVal& form, const Dest& dest, std::s
   const auto params = rest[0].items();
   std::string selfIdent;
   if (bindSelf) {
-    selfIdent = names.fresh(fnName);
+    selfIdent = localName(fnName);
     line("var " + selfIdent + ": RtVal");
   }
-  const std::string procIdent = names.fresh(fnName.empty() ? std::string_view("fn") : fnName);
+  const std::string procIdent = localName(fnName.empty() ? std::string_view("fn") : fnName);
   line("proc " + procIdent + "(args: openArray[RtVal]): RtVal =");
   ++indent;
   if (bindSelf) bindLocal(fnName, selfIdent);
@@ -665,7 +722,7 @@ void FaithfulEmitter::State::emitFn(const CljVal& form, const Dest& dest, std::s
     const CljVal& param = params[i];
     if (param.kind != ckSymbol) fail(param, "fn params must be symbols");
     if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
-    std::string ident = names.fresh(param.symName());
+    std::string ident = localName(param.symName());
     line("let " + ident + " = args[" + std::to_string(i) + "]");
     bindLocal(param.symName(), std::move(ident));
     bound.push_back(param.symName());

@@ -104,12 +104,23 @@ std::string nimNormalised(std::string_view identifier) {
 }
 
 NimNames::NimNames() {
-  for (std::string_view name : reservedNames) taken_.insert(nimNormalised(name));
+  for (std::string_view name : reservedNames) module_.taken.insert(nimNormalised(name));
 }
 
-std::string NimNames::fresh(std::string_view name) { return claim(nimCandidate(name)); }
+std::string NimNames::global(std::string_view name) { return claim(nimCandidate(name), module_); }
 
-std::string NimNames::claim(std::string candidate) {
+std::string NimNames::local(std::string_view name) { return claim(nimCandidate(name), locals_); }
+
+void NimNames::newProcedure() {
+  locals_.taken.clear();
+  locals_.nextSuffix.clear();
+}
+
+bool NimNames::isTaken(const std::string& normal) const {
+  return module_.taken.count(normal) != 0 || locals_.taken.count(normal) != 0;
+}
+
+std::string NimNames::claim(std::string candidate, Scope& into) {
   std::string normal = nimNormalised(candidate);
   // The runtime owns every name that starts with "rt" in any case.
   const bool runtimeLike = normal.size() >= 2 && (normal[0] == 'r' || normal[0] == 'R') && normal[1] == 't';
@@ -117,16 +128,22 @@ std::string NimNames::claim(std::string candidate) {
     candidate.insert(0, "u_");
     normal.insert(0, "u");
   }
-  if (taken_.insert(normal).second) return candidate;
+  if (!isTaken(normal)) {
+    into.taken.insert(std::move(normal));
+    return candidate;
+  }
   // Numbered variants: `x_2`, `x_3`, ... (one counter per candidate keeps
   // many locals of one name linear).
-  int& next = nextSuffix_[normal];
+  int& next = into.nextSuffix[normal];
   if (next < 2) next = 2;
   for (;;) {
     std::string numbered = candidate + "_" + std::to_string(next);
     std::string numberedNormal = normal + std::to_string(next);
     ++next;
-    if (taken_.insert(numberedNormal).second) return numbered;
+    if (!isTaken(numberedNormal)) {
+      into.taken.insert(std::move(numberedNormal));
+      return numbered;
+    }
   }
 }
 

@@ -10,6 +10,11 @@
 // the few system names the generated code relies on, and from anything that
 // starts with "rt" (the runtime's names). The same sequence of requests
 // always gives the same identifiers.
+//
+// Names of the module (procedures, variables) are distinct from all others.
+// Names local to a procedure need only be distinct within it and from the
+// module's, so each procedure starts a fresh local scope; that keeps the
+// tables small however long the program is.
 #pragma once
 
 #include <string>
@@ -29,15 +34,24 @@ std::string nimNormalised(std::string_view identifier);
 class NimNames {
  public:
   NimNames();
-  // A new identifier for a Clojure name (or for an internal name such as
-  // "tmp"), distinct from every one given before.
-  std::string fresh(std::string_view name);
+  // A new module-level identifier for a Clojure name.
+  std::string global(std::string_view name);
+  // A new identifier in the current procedure for a Clojure name (or an
+  // internal name such as "tmp").
+  std::string local(std::string_view name);
+  // Starts the locals of another procedure.
+  void newProcedure();
 
  private:
-  std::string claim(std::string candidate);
+  struct Scope {
+    std::unordered_set<std::string> taken;            // normalised forms
+    std::unordered_map<std::string, int> nextSuffix;  // per normalised candidate
+  };
+  std::string claim(std::string candidate, Scope& into);
+  bool isTaken(const std::string& normal) const;
 
-  std::unordered_set<std::string> taken_;            // normalised forms
-  std::unordered_map<std::string, int> nextSuffix_;  // per normalised candidate
+  Scope module_;
+  Scope locals_;
 };
 
 }  // namespace pellux::faithful

@@ -79,7 +79,7 @@ std::uint64_t LineIndex::positionCode(std::uint64_t offset) const {
 }
 
 std::string LineIndex::commentText(std::uint64_t offset) const {
-  constexpr std::size_t longest = 100;
+  constexpr std::size_t longest = 60;
   const std::size_t index = lineNumberIndex(offset);
   std::size_t begin = starts_[index];
   std::size_t end = begin;
