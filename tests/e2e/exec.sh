@@ -71,7 +71,7 @@ expect "build: generated line" $'Generated: out/prog.nim\n' "$out"
 [ -f out/pellux_runtime.nim ] || fail "build: no runtime beside the module"
 run build program.clj out/prog2.nim
 cmp -s out/prog.nim out/prog2.nim || fail "build: the same program gave different modules"
-(cd out && nim c --mm:orc -d:release --hints:off -o:prog prog.nim > ../nim.txt 2>&1) || fail "build: nim failed: $(cat nim.txt)"
+(cd out && nim c --mm:orc -d:release --hints:off --nimcache:"$WORK/prog_nimcache" -o:prog prog.nim > ../nim.txt 2>&1) || fail "build: nim failed: $(cat nim.txt)"
 expect "build: built program's output" $'14 3\n2\ntrue true\n2 [nil s 1.5] [1 "a"]' "$(out/prog)"
 
 # build's default output path, and its refusal to overwrite the input.
