@@ -492,12 +492,11 @@ proc rtRatioToFloat(num, den: RtBig): float64 =
     rtbDivModMag(n, d, q, r)
   # Now q has >= 17 digits: reduce to exactly 16, rounding half even on
   # the dropped digits and the remainder.
-  var digits = rtbToString(RtBig(mag: q))
-  var exact = r.len == 0
+  let digits = rtbToString(RtBig(mag: q))
   var drop = digits.len - 16
   var kept = digits[0 ..< 16]
-  var firstDropped = digits[16]
-  var restZero = exact
+  let firstDropped = digits[16]
+  var restZero = r.len == 0
   for k in 17 ..< digits.len:
     if digits[k] != '0': restZero = false
   var roundUp = false
@@ -801,7 +800,7 @@ proc rtDecodeUtf8(s: string): seq[int32] =
     if b0 >= 0xF0 and b0 < 0xF8: (cp = b0 and 0x07; extra = 3)
     elif b0 >= 0xE0: (cp = b0 and 0x0F; extra = 2)
     elif b0 >= 0xC0: (cp = b0 and 0x1F; extra = 1)
-    if extra > 0 and k + extra < s.len + 0 and k + extra <= s.high:
+    if extra > 0 and k + extra <= s.high:
       var ok = true
       for j in 1 .. extra:
         if (ord(s[k + j]) and 0xC0) != 0x80: ok = false
@@ -1137,7 +1136,7 @@ proc rtWrite(buf: var string, v: RtVal, readably: bool) =
   case v.kind
   of rtkNil: buf.add "nil"
   of rtkBool: buf.add(if v.b: "true" else: "false")
-  of rtkInt: buf.add $v.i
+  of rtkInt: buf.addInt(v.i)
   of rtkBig:
     buf.add rtbToString(v.big)
     buf.add 'N'
@@ -1189,33 +1188,34 @@ proc rtToStr*(v: RtVal): string = rtAddStr(result, v)
 
 proc rtStrOf*(a: RtVal, pos: RtPos): RtVal = rtStr(rtToStr(a))
 proc rtStrOf*(a, b: RtVal, pos: RtPos): RtVal =
-  var buf = ""
+  var buf = newStringOfCap(80)
   rtAddStr(buf, a)
   rtAddStr(buf, b)
   rtStr(buf)
 proc rtStrOf*(args: openArray[RtVal], pos: RtPos): RtVal =
-  var buf = ""
+  var buf = newStringOfCap(80)
   for a in args: rtAddStr(buf, a)
   rtStr(buf)
 
-proc rtOut(s: string) =
-  if s.len > 0: discard stdout.writeBuffer(unsafeAddr s[0], s.len)
+# One line buffer for print and println, reused: a fresh string per call
+# costs more than the printing. Printing calls no user code, so it is never
+# entered twice at once.
+var rtLine = newStringOfCap(256)
+
+proc rtPrintArgs(args: openArray[RtVal], newline: bool) =
+  rtLine.setLen(0)
+  for k, a in args:
+    if k > 0: rtLine.add ' '
+    rtWrite(rtLine, a, false)
+  if newline: rtLine.add '\n'
+  if rtLine.len > 0: discard stdout.writeBuffer(addr rtLine[0], rtLine.len)
 
 proc rtPrint*(args: openArray[RtVal], pos: RtPos): RtVal =
-  var buf = ""
-  for k, a in args:
-    if k > 0: buf.add ' '
-    rtWrite(buf, a, false)
-  rtOut(buf)
+  rtPrintArgs(args, false)
   rtNil
 
 proc rtPrintln*(args: openArray[RtVal], pos: RtPos): RtVal =
-  var buf = ""
-  for k, a in args:
-    if k > 0: buf.add ' '
-    rtWrite(buf, a, false)
-  buf.add '\n'
-  rtOut(buf)
+  rtPrintArgs(args, true)
   rtNil
 
 proc rtPrint*(a: RtVal, pos: RtPos): RtVal = rtPrint([a], pos)
@@ -1466,6 +1466,7 @@ proc rtSigaltstack(ss, old: ptr RtSigStack): cint {.importc: "sigaltstack", head
 proc rtSigaction(sig: cint, act, old: ptr RtSigAction): cint {.importc: "sigaction", header: "<signal.h>".}
 proc rtSigemptyset(mask: ptr RtSigSet): cint {.importc: "sigemptyset", header: "<signal.h>".}
 proc rtWriteFd(fd: cint, buf: pointer, n: csize_t): int {.importc: "write", header: "<unistd.h>".}
+proc rtIsatty(fd: cint): cint {.importc: "isatty", header: "<unistd.h>".}
 proc rtExitNow(status: cint) {.importc: "_exit", header: "<unistd.h>", noreturn.}
 proc rtCFlush(f: File): cint {.importc: "fflush", header: "<stdio.h>".}
 var rtSigSegvConst {.importc: "SIGSEGV", header: "<signal.h>".}: cint
@@ -1491,8 +1492,15 @@ proc rtCatchStackOverflow(sourcePath: string) =
   act.sa_flags = rtSaOnStack or rtSaSigInfo
   discard rtSigaction(rtSigSegvConst, addr act, nil)
 
+proc rtSetvbuf(f: File, buf: pointer, mode: cint, size: csize_t): cint {.importc: "setvbuf", header: "<stdio.h>".}
+var rtFullyBuffered {.importc: "_IOFBF", header: "<stdio.h>".}: cint
+
 proc rtRunProgram*(sourcePath: string, body: proc ()) =
   rtCatchStackOverflow(sourcePath)
+  # Output goes out in large blocks (flushed at the end and before an
+  # error); a terminal still sees each line as it is printed.
+  # (glibc takes the size only with a buffer given.)
+  if rtIsatty(1) == 0: discard rtSetvbuf(stdout, allocShared(1 shl 16), rtFullyBuffered, csize_t(1 shl 16))
   try:
     body()
   except RtError as e:
