@@ -1387,7 +1387,9 @@ proc rtBuiltinFn(name: string, impl: proc (args: openArray[RtVal], pos: RtPos): 
   let f = proc (args: openArray[RtVal]): RtVal = impl(args, 0)
   RtVal(kind: rtkFn, fn: RtFnData(name: "clojure.core/" & name, arity: -1, builtin: true, impl: f))
 
-proc rtBuiltin*(name: string): RtVal =
+const rtBuiltinNames = ["+", "-", "*", "/", "=", "<", ">", "<=", ">=", "not=", "not", "inc", "dec", "mod", "rem", "quot", "max", "min", "abs", "zero?", "pos?", "neg?", "even?", "odd?", "str", "print", "println", "count", "first", "rest", "nth", "conj", "list", "vector", "empty?", "nil?"]
+
+proc rtMakeBuiltin(name: string): RtVal =
   case name
   of "+": rtBuiltinFn(name, rtAdd)
   of "-": rtBuiltinFn(name, rtSub)
@@ -1425,7 +1427,19 @@ proc rtBuiltin*(name: string): RtVal =
   of "vector": rtBuiltinFn(name, rtVector)
   of "empty?": rtBuiltinFn(name, rtIsEmpty)
   of "nil?": rtBuiltinFn(name, rtIsNil)
-  else: rtThrow("IllegalArgumentException", "Unable to resolve symbol: " & name, 0)
+  else: nil
+
+proc rtMakeBuiltins(): seq[RtVal] =
+  for name in rtBuiltinNames: result.add rtMakeBuiltin(name)
+
+# Each builtin is one value, made once, as each is one var's value in
+# Clojure: (= inc inc) is true, and naming one in a loop allocates nothing.
+let rtBuiltinValues = rtMakeBuiltins()
+
+proc rtBuiltin*(name: string): RtVal =
+  for k, known in rtBuiltinNames:
+    if known == name: return rtBuiltinValues[k]
+  rtThrow("IllegalArgumentException", "Unable to resolve symbol: " & name, 0)
 
 # ---------------------------------------------------------------- the program
 

@@ -65,7 +65,7 @@ proc number(tok: string): RtVal =
     body = body[1 .. ^1]
   let slash = body.find('/')
   if slash >= 0:
-    # A ratio literal, small enough here for its parts to be longs.
+    # A ratio literal: its parts divided as the reader divides them.
     return rtDiv(number(sign & body[0 ..< slash]), number(body[slash + 1 .. ^1]), 0)
   if body.endsWith("N"): return rtBigInt(sign & body[0 ..< body.len - 1])
   if allDigits(body):
