@@ -180,21 +180,27 @@ std::string readFile(const std::string& path, std::size_t maxBytes) {
   if (S_ISDIR(info.st_mode)) throwCannotOpen(path, EISDIR);
 
   // A regular file's size is known; a pipe or a device (/dev/zero) is read
-  // in blocks into a text that grows as bytes arrive, never past maxBytes.
+  // into a text that grows as bytes arrive, never past maxBytes. Bytes are
+  // read straight into the text, whose room doubles with a large-page hint:
+  // copying and page faults, not the reads, are what an input of gigabytes
+  // costs.
+  constexpr std::size_t chunk = std::size_t{1} << 20;
   std::string text;
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
     reserveLarge(text, std::min(static_cast<std::size_t>(info.st_size) + 1, maxBytes));
   }
-  char block[64 * 1024];
   while (text.size() < maxBytes) {
-    const std::size_t wanted = std::min(sizeof block, maxBytes - text.size());
-    const ssize_t got = ::read(file.get(), block, wanted);
+    const std::size_t size = text.size();
+    const std::size_t wanted = std::min(chunk, maxBytes - size);
+    if (size + wanted > text.capacity()) reserveLarge(text, std::min(std::max(2 * text.capacity(), chunk), maxBytes));
+    text.resize(size + wanted);
+    const ssize_t got = ::read(file.get(), text.data() + size, wanted);
+    text.resize(size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got < 0) {
       if (errno == EINTR) continue;
       throwReadFailed(errno);
     }
     if (got == 0) break;
-    text.append(block, static_cast<std::size_t>(got));
   }
   return text;
 }

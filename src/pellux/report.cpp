@@ -93,7 +93,11 @@ std::string formatErrorReport(const PelluxError& error, const LoadedSource& sour
     out += std::strerror(ioError->sysErrno());
     out += ")\n";
   } else if (error.hasOffset() && source.loaded && error.offset() <= source.text.size()) {
-    const SourcePosition where = locateOffset(source.text, error.offset());
+    // Only a window around the column is shown, so the rest of a long line
+    // (all 4 GiB of /dev/zero, at worst) is never scanned.
+    const auto offset = static_cast<std::size_t>(error.offset());
+    const std::string_view text = std::string_view(source.text).substr(0, offset + windowRadius + 1);
+    const SourcePosition where = locateOffset(text, offset);
     out += style.on("\x1b[1m");
     out += source.path;
     out += ':';
@@ -107,7 +111,7 @@ std::string formatErrorReport(const PelluxError& error, const LoadedSource& sour
     out += style.off();
     out += error.what();
     out += '\n';
-    appendSourceExcerpt(out, source.text, where, static_cast<std::size_t>(error.offset()), style);
+    appendSourceExcerpt(out, text, where, offset, style);
   }
   out += "Error: unhandled exception: ";
   out += error.what();
