@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t otherUser = 4242;
+constexpr gid_t nobodyGroup = 65534;
 
 bool isRoot() { return ::geteuid() == 0; }
 
@@ -163,6 +164,18 @@ TEST(PlanBuild, ADirectoryOthersMayWriteToGetsAPrivateOne) {
   }
 }
 
+TEST(PlanBuild, AGroupOfTheUserAloneIsNoOtherUser) {
+  if (!isRoot()) GTEST_SKIP() << "needs a group known to hold only the current user: root's";
+  // Writable by its group, so not the owner's alone, and given a private
+  // directory; but nobody else is in the group to replace that.
+  Scratch scratch;
+  const std::string group = makeDir(scratch / "group", 0770);
+  ASSERT_EQ(::chown(group.c_str(), 0, 0), 0);
+  const pellux::BuildTarget target = pellux::planBuild(group, "t", "_generated");
+  EXPECT_TRUE(target.privateDirectory);
+  EXPECT_EQ(target.directory, group + "/pellux-0/");
+}
+
 TEST(PlanBuild, AMissingDirectoryKeepsThePathSoThatWritingFails) {
   Scratch scratch;
   const pellux::BuildTarget target = pellux::planBuild(scratch / "no/such/", "t", "_generated");
@@ -193,10 +206,13 @@ TEST(PlanBuild, RefusesADirectoryAnotherUserCanReplace) {
   const std::string mine = makeDir(open + "/mine", 0700);
   EXPECT_EQ(failureOf([&] { pellux::planBuild(mine, "t", "_generated"); }),
             "Error: Refusing to build in " + mine + ": another user can replace " + open);
-  const std::string group = makeDir(scratch / "group", 0770);
-  EXPECT_EQ(failureOf([&] { pellux::planBuild(group, "t", "_generated"); }),
-            "Error: Refusing to build in " + group + "/pellux-" + std::to_string(::geteuid()) +
-                ": another user can replace " + group);
+  if (isRoot()) {
+    // The group of the user nobody, whose primary group it is.
+    const std::string group = makeDir(scratch / "group", 0770);
+    ASSERT_EQ(::chown(group.c_str(), 0, nobodyGroup), 0);
+    EXPECT_EQ(failureOf([&] { pellux::planBuild(group, "t", "_generated"); }),
+              "Error: Refusing to build in " + group + "/pellux-0: another user can replace " + group);
+  }
   // The same directory reached through a symbolic link.
   const std::string link = scratch / "link";
   fs::create_directory_symlink(mine, link);

@@ -2,6 +2,8 @@
 // the private directory inside a shared one, and the nim module name of an
 // input (the contract is in build.hpp).
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,9 +46,38 @@ bool isValidModuleName(std::string_view name) {
 
 bool isOwnOrRoot(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
 
+// Whether a group may hold users other than the current one: members listed
+// by name, or users whose primary group it is. A private group of one's own
+// (as Debian gives every user) does not.
+bool groupHasOthers(gid_t gid) {
+  const uid_t self = ::geteuid();
+  const struct passwd* me = ::getpwuid(self);
+  if (me == nullptr) return true;
+  const std::string myName = me->pw_name;
+  const struct group* entry = ::getgrgid(gid);
+  if (entry == nullptr) return true;
+  for (char* const* member = entry->gr_mem; *member != nullptr; ++member) {
+    if (myName != *member) return true;
+  }
+  bool others = false;
+  ::setpwent();
+  while (const struct passwd* user = ::getpwent()) {
+    if (user->pw_gid == gid && user->pw_uid != self) {
+      others = true;
+      break;
+    }
+  }
+  ::endpwent();
+  return others;
+}
+
 // Someone other than the current user can change the directory's entries:
-// its owner is someone else, or its group or others may write to it.
-bool writableByOthers(const struct stat& info) { return !isOwnOrRoot(info.st_uid) || (info.st_mode & 022) != 0; }
+// its owner is someone else, or others, or a group with other users in it,
+// may write to it.
+bool writableByOthers(const struct stat& info) {
+  if (!isOwnOrRoot(info.st_uid) || (info.st_mode & S_IWOTH) != 0) return true;
+  return (info.st_mode & S_IWGRP) != 0 && groupHasOthers(info.st_gid);
+}
 
 // What following a path from the root shows about the directories passed
 // through on the way (every directory that holds a component, including
