@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "printers.hpp"
 #include "reader/reader.hpp"
@@ -146,6 +147,27 @@ TEST(Reader, FloatTokensRoundToNearestEven) {
   const double zero = readAll(tiny).forms[0].floatVal();
   EXPECT_EQ(zero, 0.0);
   EXPECT_FALSE(std::signbit(zero));
+}
+
+// Tokens of up to 15 digits take a shorter conversion than longer ones; both
+// must give the double nearest to the decimal, as strtod does.
+TEST(Reader, FloatTokensOfEveryLengthMatchAFullConversion) {
+  std::mt19937_64 random(20261222);
+  for (int i = 0; i < 20000; ++i) {
+    std::string token = random() % 3 == 0 ? "-" : "";
+    const int integerDigits = static_cast<int>(random() % 18);
+    const int fractionDigits = static_cast<int>(random() % 18);
+    for (int k = 0; k < integerDigits; ++k) token += static_cast<char>('0' + random() % 10);
+    token += '.';
+    for (int k = 0; k < fractionDigits; ++k) token += static_cast<char>('0' + random() % 10);
+    const bool anyDigit = integerDigits + fractionDigits > 0;
+    const double magnitude = anyDigit ? std::strtod(token.c_str() + (token[0] == '-'), nullptr) : 0.0;
+    const double expected = token[0] == '-' ? -magnitude : magnitude;
+    const ReadResult result = readAll(token);
+    ASSERT_EQ(result.forms.size(), 1u) << token;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(result.forms[0].floatVal()), std::bit_cast<std::uint64_t>(expected))
+        << token;
+  }
 }
 
 struct FailCase {

@@ -197,9 +197,34 @@ CljVal integerValue(std::string_view token, std::uint32_t offset) {
   return cljInt(value);
 }
 
+// Exact powers of ten, as far as a double holds them exactly.
+constexpr std::array<double, 23> exactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 CljVal floatValue(std::string_view token) {
   const bool negative = token[0] == '-';
   if (token[0] == '-' || token[0] == '+') token.remove_prefix(1);
+  // Most literals have few digits: then the digits as an integer and the power
+  // of ten are both exact doubles, and one division rounds their quotient to
+  // the nearest double, ties to even, exactly as a full conversion would.
+  std::uint64_t digits = 0;
+  int digitCount = 0;
+  int fractionDigits = 0;
+  bool afterPoint = false;
+  for (const char c : token) {
+    if (c == '.') {
+      afterPoint = true;
+      continue;
+    }
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    fractionDigits += afterPoint ? 1 : 0;
+    if (++digitCount > 15) break;
+  }
+  if (digitCount <= 15) {
+    const double magnitude = static_cast<double>(digits) / exactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+    return cljFloat(negative ? -magnitude : magnitude);
+  }
   double magnitude = 0.0;
   if (token.find_first_of("0123456789") != std::string_view::npos) {
     const auto result = std::from_chars(token.data(), token.data() + token.size(), magnitude, std::chars_format::fixed);
@@ -222,10 +247,12 @@ CljVal readAtom(State& state) {
   // number scan and is numeric; a symbol run is numeric only in forms such as
   // ".5" and "-.".
   const char first = token[0];
-  const bool couldBeNumber =
-      isDigit(first) || first == '.' ||
-      ((first == '-' || first == '+') && token.size() > 1 && (isDigit(token[1]) || token[1] == '.'));
-  if (couldBeNumber) {
+  const bool signedToken = (first == '-' || first == '+') && token.size() > 1;
+  if (isDigit(first) || (signedToken && isDigit(token[1]))) {
+    const bool hasPoint = std::memchr(token.data(), '.', token.size()) != nullptr;
+    return atOffset(hasPoint ? floatValue(token) : integerValue(token, offset), offset);
+  }
+  if (first == '.' || (signedToken && token[1] == '.')) {
     bool hasPoint = false;
     if (isNumericToken(token, hasPoint)) {
       return atOffset(hasPoint ? floatValue(token) : integerValue(token, offset), offset);
