@@ -76,14 +76,27 @@ void mangleName(std::string& out, std::string_view name) {
   }
 }
 
+namespace {
+
+// The bytes a string literal writes as they are: not control bytes, DEL, the
+// double quote or the backslash.
+constexpr std::array<bool, 256> makePlainLiteralBytes() {
+  std::array<bool, 256> plain{};
+  for (std::size_t byte = 0x20; byte < 256; ++byte) plain[byte] = byte != 0x7F && byte != '"' && byte != '\\';
+  return plain;
+}
+
+constexpr std::array<bool, 256> plainLiteralBytes = makePlainLiteralBytes();
+
+}  // namespace
+
 void appendStringLiteral(std::string& out, std::string_view text) {
   static constexpr char hexDigits[] = "0123456789ABCDEF";
   out += '"';
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const bool plain = byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '\\';
-    if (plain) continue;
+    if (plainLiteralBytes[byte]) continue;
     out.append(text, runStart, i - runStart);
     runStart = i + 1;
     switch (byte) {
