@@ -1463,16 +1463,19 @@ proc rtReport(sourcePath, cls, msg: string, pos: RtPos) =
 
 # Deep recursion ends in SIGSEGV on a full stack. A handler on a stack of
 # its own still flushes what the program printed and reports the overflow
-# as Clojure's StackOverflowError, with status 1. The handler can only reach
-# its text through a global, set once before the program starts.
+# as Clojure's StackOverflowError, with status 1; a fault anywhere else (far
+# from the stack) is reported as the illegal access it is. The handler can
+# only reach its texts through globals, set once before the program starts.
 type
+  RtSigInfo {.importc: "siginfo_t", header: "<signal.h>".} = object
+    si_addr: pointer
   RtSigStack {.importc: "stack_t", header: "<signal.h>".} = object
     ss_sp: pointer
     ss_flags: cint
     ss_size: csize_t
   RtSigSet {.importc: "sigset_t", header: "<signal.h>".} = object
   RtSigAction {.importc: "struct sigaction", header: "<signal.h>".} = object
-    sa_sigaction: proc (sig: cint, info, context: pointer) {.noconv.}
+    sa_sigaction: proc (sig: cint, info: ptr RtSigInfo, context: pointer) {.noconv.}
     sa_mask: RtSigSet
     sa_flags: cint
 
@@ -1487,16 +1490,23 @@ var rtSigSegvConst {.importc: "SIGSEGV", header: "<signal.h>".}: cint
 var rtSaOnStack {.importc: "SA_ONSTACK", header: "<signal.h>".}: cint
 var rtSaSigInfo {.importc: "SA_SIGINFO", header: "<signal.h>".}: cint
 
-var rtOverflowText: string
+var rtOverflowText, rtAccessText: string
+var rtStackTop: uint
 
-proc rtOnSegv(sig: cint, info, context: pointer) {.noconv.} =
+proc rtOnSegv(sig: cint, info: ptr RtSigInfo, context: pointer) {.noconv.} =
   discard rtCFlush(stdout)
-  if rtOverflowText.len > 0:
-    discard rtWriteFd(2, unsafeAddr rtOverflowText[0], csize_t(rtOverflowText.len))
+  # A stack grows down from near rtStackTop; 256 MiB covers any stack limit
+  # in use, and a nil access lands near address 0.
+  let at = cast[uint](info.si_addr)
+  let onStack = at < rtStackTop and at + (1'u shl 28) > rtStackTop
+  let text = (if onStack: addr rtOverflowText else: addr rtAccessText)
+  discard rtWriteFd(2, addr text[][0], csize_t(text[].len))
   rtExitNow(1)
 
-proc rtCatchStackOverflow(sourcePath: string) =
+proc rtCatchStackOverflow(sourcePath: string, stackTop: uint) =
   rtOverflowText = sourcePath & ": error: stack overflow\nError: unhandled exception: stack overflow [StackOverflowError]\n"
+  rtAccessText = sourcePath & ": error: illegal storage access\nError: unhandled exception: illegal storage access [SIGSEGV]\n"
+  rtStackTop = stackTop
   const altSize = 1 shl 16
   var alt = RtSigStack(ss_sp: allocShared0(altSize), ss_flags: 0, ss_size: csize_t(altSize))
   discard rtSigaltstack(addr alt, nil)
@@ -1510,7 +1520,8 @@ proc rtSetvbuf(f: File, buf: pointer, mode: cint, size: csize_t): cint {.importc
 var rtFullyBuffered {.importc: "_IOFBF", header: "<stdio.h>".}: cint
 
 proc rtRunProgram*(sourcePath: string, body: proc ()) =
-  rtCatchStackOverflow(sourcePath)
+  var here = 0
+  rtCatchStackOverflow(sourcePath, cast[uint](addr here))
   # Output goes out in large blocks (flushed at the end and before an
   # error); a terminal still sees each line as it is printed.
   # (glibc takes the size only with a buffer given.)
