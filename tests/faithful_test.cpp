@@ -143,6 +143,21 @@ TEST(FaithfulForms, ControlFormsBecomeNimStatements) {
        "    else:\n"
        "      tmp_2 = rtInt(4)\n"
        "    discard rtPrintln([tmp, tmp_2, rtStrOf(rtInt(5), 65565)], 65537)\n"},
+      // A vector bound first keeps the temporary of its own element.
+      {"(println [(if true 1 2)] (if true 3 4))",
+       "  block:\n"
+       "    var tmp_2: RtVal\n"
+       "    if rtTruthy(rtTrue):\n"
+       "      tmp_2 = rtInt(1)\n"
+       "    else:\n"
+       "      tmp_2 = rtInt(2)\n"
+       "    let tmp = rtMakeVector([tmp_2])\n"
+       "    var tmp_3: RtVal\n"
+       "    if rtTruthy(rtTrue):\n"
+       "      tmp_3 = rtInt(3)\n"
+       "    else:\n"
+       "      tmp_3 = rtInt(4)\n"
+       "    discard rtPrintln(tmp, tmp_3, 65537)\n"},
       // A closure: a nested procedure over the array of arguments.
       {"(let [n 1] ((fn [x] (+ x n)) 2))",
        "  block:\n"

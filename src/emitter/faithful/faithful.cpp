@@ -843,6 +843,11 @@ void FaithfulEmitter::State::writeItems(std::span<const CljVal> items) {
 }
 
 void FaithfulEmitter::State::writeExpr(const CljVal& form) {
+  if (auto temp = temps.find(&form); temp != temps.end()) {
+    *out += temp->second;
+    temps.erase(temp);
+    return;
+  }
   switch (form.kind) {
     case ckSymbol: return writeSymbol(form, form);
     case ckMap: fail(form, "Maps not yet supported in emitter");
@@ -854,11 +859,6 @@ void FaithfulEmitter::State::writeExpr(const CljVal& form) {
     case ckList:
       if (form.items().empty()) {
         *out += "rtMakeList([])";
-        return;
-      }
-      if (auto temp = temps.find(&form); temp != temps.end()) {
-        *out += temp->second;
-        temps.erase(temp);
         return;
       }
       if (headName(form) == "quote") {
