@@ -1125,10 +1125,22 @@ proc rtAddCharName(buf: var string, c: int32) =
     buf.add '\\'
     rtAddUtf8(buf, c)
 
+# The JVM class name Clojure gives a function: namespace$name, with the
+# characters a class name cannot hold munged as Clojure munges them. (The
+# hash after it is the JVM's; there is none to copy, so it is 0.)
 proc rtFnClass(name: string): string =
-  for ch in name:
-    if ch == '/': result.add '$'
-    elif ch == '-': result.add '_'
+  for k, ch in name:
+    case ch
+    of '/': result.add(if k > 0 and '/' notin name[0 ..< k]: "$" else: "_SLASH_")
+    of '-': result.add '_'
+    of '+': result.add "_PLUS_"
+    of '*': result.add "_STAR_"
+    of '?': result.add "_QMARK_"
+    of '!': result.add "_BANG_"
+    of '=': result.add "_EQ_"
+    of '<': result.add "_LT_"
+    of '>': result.add "_GT_"
+    of '\'': result.add "_SINGLEQUOTE_"
     else: result.add ch
 
 # readably: as pr (strings quoted, characters named); otherwise as print.
@@ -1165,9 +1177,9 @@ proc rtWrite(buf: var string, v: RtVal, readably: bool) =
     let cls = rtFnClass(v.fn.name)
     buf.add "#object["
     buf.add cls
-    buf.add " 0x0 \""
+    buf.add(if readably: " 0x0 \"" else: " 0x0 ")
     buf.add cls
-    buf.add "@0\"]"
+    buf.add(if readably: "@0\"]" else: "@0]")
 
 proc rtPrStr*(v: RtVal): string = rtWrite(result, v, true)
 proc rtPrintStr*(v: RtVal): string = rtWrite(result, v, false)

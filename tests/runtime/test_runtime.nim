@@ -350,7 +350,11 @@ proc checkFunctions() =
   let twice = rtFn("user/twice", 2, proc (args: openArray[RtVal]): RtVal =
     rtCall(args[0], [rtCall(args[0], [args[1]], 0)], 0))
   check("builtins passed as values", rtToStr(rtCall(twice, [rtBuiltin("inc"), rtInt(1)], 0)) == "3")
-  check("a function prints as an object", rtPrintStr(add5).startsWith("#object[user$fn "))
+  # Clojure's text but for the JVM's hash, which has no counterpart here.
+  check("a function prints as an object", rtPrintStr(add5) == "#object[user$fn 0x0 user$fn@0]")
+  check("readably, its name is quoted", rtPrStr(rtMakeVector([rtBuiltin("+")])) ==
+        "[#object[clojure.core$_PLUS_ 0x0 \"clojure.core$_PLUS_@0\"]]")
+  check("str of a function", rtToStr(rtBuiltin("zero?")) == "clojure.core$zero_QMARK_@0")
   check("a function equals itself only", rtTruthy(rtEq(add5, add5, 0)) and not rtTruthy(rtEq(add5, add7, 0)))
 
 proc checkValues() =
