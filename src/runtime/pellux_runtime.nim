@@ -465,6 +465,21 @@ proc rtRank(v: RtVal, pos: RtPos): int {.inline.} =
   of rtkFloat: 3
   else: rtNotNumber(v, pos)
 
+# Numbers finds both operands' kinds before it reads either (a nil is a
+# NullPointerException then), and reads the first before the second.
+proc rtPairRank(a, b: RtVal, pos: RtPos): int {.inline.} =
+  if a.kind == rtkNil or b.kind == rtkNil: rtNotNumber(rtNil, pos)
+  max(rtRank(a, pos), rtRank(b, pos))
+
+proc rtIsZeroNum(v: RtVal): bool
+
+# Division of every kind looks at the divisor first: its kind, then whether
+# it is zero, and only then at the dividend.
+proc rtDivisorFirst(a, b: RtVal, pos: RtPos): int =
+  let rb = rtRank(b, pos)
+  if rtIsZeroNum(b): rtThrow("ArithmeticException", "Divide by zero", pos)
+  max(rtRank(a, pos), rb)
+
 proc rtToBig(v: RtVal): RtBig =
   if v.kind == rtkInt: rtbFromInt(v.i) else: v.big
 
@@ -554,7 +569,7 @@ proc rtOverflow(pos: RtPos) {.noreturn.} =
   rtThrow("ArithmeticException", "long overflow", pos)
 
 proc rtAddSlow(a, b: RtVal, pos: RtPos): RtVal =
-  let r = max(rtRank(a, pos), rtRank(b, pos))
+  let r = rtPairRank(a, b, pos)
   case r
   of 0: rtOverflow(pos)
   of 1: rtBigVal(rtbAdd(rtToBig(a), rtToBig(b)))
@@ -565,8 +580,7 @@ proc rtAddSlow(a, b: RtVal, pos: RtPos): RtVal =
 # Numbers.minus adds the negated subtrahend, negated in its own kind first:
 # whatever the minuend, subtracting Long/MIN_VALUE overflows.
 proc rtSubSlow(a, b: RtVal, pos: RtPos): RtVal =
-  let rb = rtRank(b, pos)
-  let r = max(rtRank(a, pos), rb)
+  let r = rtPairRank(a, b, pos)
   if b.kind == rtkInt and b.i == low(int64): rtOverflow(pos)
   case r
   of 0: rtOverflow(pos)
@@ -579,7 +593,7 @@ proc rtSubSlow(a, b: RtVal, pos: RtPos): RtVal =
     rtFloat(rtToFloat(a) + (if y == 0.0 and b.kind != rtkFloat: 0.0 else: -y))
 
 proc rtMulSlow(a, b: RtVal, pos: RtPos): RtVal =
-  let r = max(rtRank(a, pos), rtRank(b, pos))
+  let r = rtPairRank(a, b, pos)
   case r
   of 0: rtOverflow(pos)
   of 1: rtBigVal(rtbMul(rtToBig(a), rtToBig(b)))
@@ -605,10 +619,11 @@ proc rtMul*(a, b: RtVal, pos: RtPos): RtVal {.inline.} =
   rtMulSlow(a, b, pos)
 
 proc rtDiv*(a, b: RtVal, pos: RtPos): RtVal =
-  let r = max(rtRank(a, pos), rtRank(b, pos))
+  # Numbers.divide returns a NaN operand before it looks at the other one.
   if a.kind == rtkFloat and a.f != a.f: return a
   if b.kind == rtkFloat and b.f != b.f: return b
-  if rtIsZeroNum(b): rtThrow("ArithmeticException", "Divide by zero", pos)
+  let r = rtDivisorFirst(a, b, pos)
+
   case r
   of 0:
     # LongOps.divide step by step, with Java's wrapping division and
@@ -648,7 +663,7 @@ proc rtDec*(a: RtVal, pos: RtPos): RtVal {.inline.} = rtSub(a, rtInt(1), pos)
 proc rtCompareNum(a, b: RtVal, pos: RtPos): int =
   if a.kind == rtkInt and b.kind == rtkInt:
     return (if a.i < b.i: -1 elif a.i > b.i: 1 else: 0)
-  case max(rtRank(a, pos), rtRank(b, pos))
+  case rtPairRank(a, b, pos)
   of 0, 1: rtbCmp(rtToBig(a), rtToBig(b))
   of 2: rtbCmp(rtbMul(rtNumOf(a), rtDenOf(b)), rtbMul(rtNumOf(b), rtDenOf(a)))
   else:
@@ -737,8 +752,8 @@ proc rtFloatRem(n, d: float64, pos: RtPos): float64 =
   else: n - rtFloatQuotient(n, d, pos) * d
 
 proc rtQuot*(a, b: RtVal, pos: RtPos): RtVal =
-  let r = max(rtRank(a, pos), rtRank(b, pos))
-  if rtIsZeroNum(b): rtThrow("ArithmeticException", "Divide by zero", pos)
+  let r = rtDivisorFirst(a, b, pos)
+
   case r
   of 0:
     if a.i == low(int64) and b.i == -1: rtInt(a.i)  # Java wraps here
@@ -749,8 +764,8 @@ proc rtQuot*(a, b: RtVal, pos: RtPos): RtVal =
   else: rtFloat(rtFloatQuot(rtToFloat(a), rtToFloat(b), pos))
 
 proc rtRem*(a, b: RtVal, pos: RtPos): RtVal =
-  let r = max(rtRank(a, pos), rtRank(b, pos))
-  if rtIsZeroNum(b): rtThrow("ArithmeticException", "Divide by zero", pos)
+  let r = rtDivisorFirst(a, b, pos)
+
   case r
   of 0:
     if b.i == -1: rtInt(0)
@@ -1286,16 +1301,20 @@ proc rtCastNumber(a: RtVal, pos: RtPos): RtVal =
 
 proc rtAdd*(a: RtVal, pos: RtPos): RtVal = rtCastNumber(a, pos)
 
+# With two or more arguments Clojure adds them pairwise, never casting the
+# first alone.
 proc rtAdd*(args: openArray[RtVal], pos: RtPos): RtVal =
   if args.len == 0: return rtInt(0)
-  result = rtAdd(args[0], pos)
+  if args.len == 1: return rtAdd(args[0], pos)
+  result = args[0]
   for k in 1 .. args.high: result = rtAdd(result, args[k], pos)
 
 proc rtMul*(a: RtVal, pos: RtPos): RtVal = rtCastNumber(a, pos)
 
 proc rtMul*(args: openArray[RtVal], pos: RtPos): RtVal =
   if args.len == 0: return rtInt(1)
-  result = rtMul(args[0], pos)
+  if args.len == 1: return rtMul(args[0], pos)
+  result = args[0]
   for k in 1 .. args.high: result = rtMul(result, args[k], pos)
 
 proc rtSub*(a: RtVal, pos: RtPos): RtVal = rtNegate(a, pos)
