@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "emitter/faithful/faithful.hpp"
 #include "pellux/build.hpp"
 #include "pellux/files.hpp"
@@ -21,10 +23,14 @@ namespace {
 // The translation needs every top-level definition before the first form
 // is emitted, so it reads the whole text first (a reader error anywhere is
 // the one reported, as in the shared pipeline), then surveys and emits.
-std::string translateFaithfully(const LoadedSource& source) {
+void translateFaithfully(const LoadedSource& source, FaithfulEmitter& emitter) {
   const ReadResult read = readAll(source.text);
   if (read.forms.empty()) throw CommandStop{"Error: No forms found in " + source.path};
-  return emitFaithfulProgram(read.forms, source.path, source.text);
+  // The module is about twice as long as its source; untouched reserved
+  // memory costs nothing.
+  emitter.reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));
+  for (const CljVal& form : read.forms) emitter.survey(form);
+  for (const CljVal& form : read.forms) emitter.addForm(form);
 }
 
 void loadInto(const std::string& path, LoadedSource& source) {
@@ -56,12 +62,13 @@ void writeText(void (*write)(const std::string&, std::span<const std::string_vie
 
 void buildFile(const std::string& input, const std::string& output, LoadedSource& source) {
   loadInto(input, source);
-  const std::string module = translateFaithfully(source);
+  FaithfulEmitter emitter(source.path, source.text);
+  translateFaithfully(source, emitter);
   // Writing the module over its own source would destroy the program.
   if (sameFile(input, output)) {
     throw CommandStop{"Error: Refusing to overwrite the input file " + input + " with the generated module"};
   }
-  writeText(writeFile, output, module);
+  writeFile(output, emitter.pieces());
   // The module imports the runtime, which goes beside it.
   writeText(writeFile, directoryOf(output) + "pellux_runtime.nim", runtimeModuleText());
   printLine("Generated: " + output);
@@ -70,10 +77,11 @@ void buildFile(const std::string& input, const std::string& output, LoadedSource
 void execFile(const std::string& input, LoadedSource& source) {
   const BuildTarget target = planBuild(getTempDir(), splitFile(input).name, "_exec");
   loadInto(input, source);
-  const std::string module = translateFaithfully(source);
+  FaithfulEmitter emitter(source.path, source.text);
+  translateFaithfully(source, emitter);
   prepareBuildDirectory(target);
   BuildLock lock(target);
-  writeBuildFile(target.module, module);
+  writeBuildFile(target.module, emitter.pieces());
   // The runtime is a module of its own, so nim's cache keeps its compiled C
   // from one exec to the next.
   writeBuildFile(joinPath(target.directory, "pellux_runtime.nim"), runtimeModuleText());

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "types/types.hpp"
 
@@ -36,8 +37,13 @@ class FaithfulEmitter {
   void survey(const CljVal& form);
   // `isLast` is unused: every form's value is dropped alike.
   void addForm(const CljVal& form, bool isLast = false);
+  // Room for about this many bytes of module text, to spare regrowing.
+  void reserve(std::size_t bytes);
+  // The module text as consecutive pieces, valid until the emitter changes,
+  // so that a caller can write it without joining it first.
+  std::vector<std::string_view> pieces();
   // The whole module text.
-  std::string finish() const;
+  std::string finish();
 
   struct State;
 

@@ -41,6 +41,8 @@ class NimNames {
   std::string local(std::string_view name);
   // Starts the locals of another procedure.
   void newProcedure();
+  // Room for about this many module-level names.
+  void reserve(std::size_t count) { module_.taken.reserve(count); }
 
  private:
   struct Scope {
