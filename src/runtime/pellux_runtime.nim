@@ -62,6 +62,7 @@ type
   # in place when that prefix is the whole store.
   RtStore = ref object
     items: seq[RtVal]
+    chars: bool                         # a string's characters, for `rest`
 
   RtFnImpl* = proc (args: openArray[RtVal]): RtVal {.closure.}
 
@@ -437,7 +438,7 @@ proc rtClassName(v: RtVal): string =
   of rtkSymbol: "clojure.lang.Symbol"
   of rtkList: (if v.cnt == 0: "clojure.lang.PersistentList$EmptyList" else: "clojure.lang.PersistentList")
   of rtkVector: "clojure.lang.PersistentVector"
-  of rtkSeq: "clojure.lang.APersistentVector$Seq"
+  of rtkSeq: (if v.sstore.chars: "clojure.lang.StringSeq" else: "clojure.lang.PersistentVector$ChunkedSeq")
   of rtkFn: "clojure.lang.AFunction"
   of rtkChar: "java.lang.Character"
 
@@ -677,7 +678,10 @@ proc rtLtB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
 
 proc rtGtB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
   if a.kind == rtkInt and b.kind == rtkInt: a.i > b.i
-  else: rtCompareNum(a, b, pos) == 1
+  else:
+    # Numbers.gt is lt with the operands swapped, so it reads b first.
+    discard rtPairRank(b, a, pos)
+    rtCompareNum(a, b, pos) == 1
 
 proc rtLeB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
   if a.kind == rtkInt and b.kind == rtkInt: a.i <= b.i
@@ -848,7 +852,7 @@ proc rtStringSeq(s: string): RtVal =
   var items: seq[RtVal]
   for cp in rtDecodeUtf8(s): items.add rtChar(int(cp))
   let n = items.len
-  RtVal(kind: rtkSeq, sstore: RtStore(items: items), off: 0, stop: n)
+  RtVal(kind: rtkSeq, sstore: RtStore(items: items, chars: true), off: 0, stop: n)
 
 proc rtNoSeq(v: RtVal, pos: RtPos) {.noreturn.} =
   rtThrow("IllegalArgumentException", "Don't know how to create ISeq from: " & rtClassName(v), pos)

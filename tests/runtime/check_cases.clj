@@ -23,12 +23,28 @@
     (catch Throwable e
       (str "!" (.getSimpleName (class e)) ": " (.getMessage e)))))
 
+;; Where JDK 17 writes a double with more digits than the shortest that read
+;; back (9.999999999999999E22 for 1e23), the row's shorter text stands: two
+;; texts agree when they differ only in such doubles.
+(defn- same-double? [e a]
+  (let [double-text #"-?[0-9]+\.[0-9]+(E-?[0-9]+)?"]
+    (and (re-matches double-text e) (re-matches double-text a)
+         (= (Double/parseDouble e) (Double/parseDouble a))
+         (< (count e) (count a)))))
+
+(defn- tokens [s] (string/split s #"(?<=[\s\[\]()])|(?=[\s\[\]()])"))
+
+(defn- same-but-doubles? [expected actual]
+  (let [te (tokens expected) ta (tokens actual)]
+    (and (= (count te) (count ta))
+         (every? true? (map (fn [e a] (or (= e a) (boolean (same-double? e a)))) te ta)))))
+
 (defn agrees? [expected actual]
   (if (string/starts-with? expected "!")
     (if (string/includes? expected ": ")
-      (string/starts-with? actual expected)
+      (or (string/starts-with? actual expected) (same-but-doubles? expected actual))
       (string/starts-with? actual (str expected ": ")))
-    (= expected actual)))
+    (or (= expected actual) (same-but-doubles? expected actual))))
 
 (defn rows [path]
   (with-open [r (java.io.PushbackReader. (clojure.java.io/reader path))]
