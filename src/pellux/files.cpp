@@ -191,8 +191,11 @@ std::string readFile(const std::string& path, std::size_t maxBytes) {
   }
   while (text.size() < maxBytes) {
     const std::size_t size = text.size();
-    const std::size_t wanted = std::min(chunk, maxBytes - size);
-    if (size + wanted > text.capacity()) reserveLarge(text, std::min(std::max(2 * text.capacity(), chunk), maxBytes));
+    // Read into the room there is, and make room only when it is full: the
+    // text is zero-filled up to what is read into, so a small file must not
+    // be given a large chunk (that cost a small command most of its time).
+    if (size == text.capacity()) reserveLarge(text, std::min(std::max(2 * text.capacity(), chunk), maxBytes));
+    const std::size_t wanted = std::min(text.capacity() - size, maxBytes - size);
     text.resize(size + wanted);
     const ssize_t got = ::read(file.get(), text.data() + size, wanted);
     text.resize(size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
