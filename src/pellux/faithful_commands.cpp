@@ -68,9 +68,14 @@ void buildFile(const std::string& input, const std::string& output, LoadedSource
   if (sameFile(input, output)) {
     throw CommandStop{"Error: Refusing to overwrite the input file " + input + " with the generated module"};
   }
+  const std::string runtimePath = directoryOf(output) + "pellux_runtime.nim";
+  // The runtime is written beside the module, under its own fixed name.
+  if (output.substr(directoryOf(output).size()) == "pellux_runtime.nim") {
+    throw CommandStop{"Error: Refusing to write the module over the runtime module " + output};
+  }
   writeFile(output, emitter.pieces());
   // The module imports the runtime, which goes beside it.
-  writeText(writeFile, directoryOf(output) + "pellux_runtime.nim", runtimeModuleText());
+  writeText(writeFile, runtimePath, runtimeModuleText());
   printLine("Generated: " + output);
 }
 

@@ -84,6 +84,10 @@ expect "build refuses its input: status" 1 "$status"
 expect "build refuses its input" $'Error: Refusing to overwrite the input file self.nim with the generated module\n' "$err"
 cmp -s divide.clj self.nim || fail "build changed its input"
 
+run build divide.clj out/pellux_runtime.nim
+expect "build refuses the runtime's name" $'Error: Refusing to write the module over the runtime module out/pellux_runtime.nim\n' "$err"
+expect "build refuses the runtime's name: status" 1 "$status"
+
 # Neither command is in the usage text.
 run
 case "$out" in *build*|*exec*) fail "usage text mentions build or exec" ;; esac
