@@ -3,6 +3,7 @@
 // (`ulimit -s`) pellux was started under, and the nesting error comes out as
 // an error report instead of a crash.
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <functional>
 
@@ -23,9 +24,18 @@ void* runWork(void* argument) {
   return nullptr;
 }
 
+bool stackLimitAllows(std::size_t stackBytes) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_STACK, &limit) != 0) return false;
+  return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= stackBytes;
+}
+
 }  // namespace
 
 int runWithStack(std::size_t stackBytes, const std::function<int()>& body) {
+  // Starting a thread costs more than a small command itself on a busy
+  // machine, so the stack there is used whenever its limit is large enough.
+  if (stackLimitAllows(stackBytes)) return body();
   Work work{&body};
   pthread_attr_t attributes;
   if (::pthread_attr_init(&attributes) != 0) return body();

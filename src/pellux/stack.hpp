@@ -6,8 +6,10 @@
 
 namespace pellux {
 
-// Runs `body` on a new thread whose stack holds `stackBytes`, and returns
-// its result; on the calling thread when no such thread can be made.
+// Runs `body` with at least `stackBytes` of stack and returns its result: on
+// the calling thread when the stack limit allows that much, else on a new
+// thread with a stack of that size (and on the calling thread after all when
+// no such thread can be made).
 int runWithStack(std::size_t stackBytes, const std::function<int()>& body);
 
 }  // namespace pellux
