@@ -20,17 +20,23 @@ namespace pellux {
 
 namespace {
 
-// The translation needs every top-level definition before the first form
-// is emitted, so it reads the whole text first (a reader error anywhere is
-// the one reported, as in the shared pipeline), then surveys and emits.
+// The translation needs to know every top-level definition before the first
+// form is emitted, so it reads the text twice, keeping one form at a time:
+// the first pass surveys the definitions and finds any reader error (the
+// one reported wherever it is, as in the shared pipeline), the second emits.
+// Reading is cheap next to holding every form of a long program at once.
 void translateFaithfully(const LoadedSource& source, FaithfulEmitter& emitter) {
-  const ReadResult read = readAll(source.text);
-  if (read.forms.empty()) throw CommandStop{"Error: No forms found in " + source.path};
+  CljArena arena;
+  bool anyForm = false;
+  for (FormReader reader(source.text, arena); !reader.atEnd(); arena.clear()) {
+    emitter.survey(reader.next());
+    anyForm = true;
+  }
+  if (!anyForm) throw CommandStop{"Error: No forms found in " + source.path};
   // The module is about twice as long as its source; untouched reserved
   // memory costs nothing.
   emitter.reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));
-  for (const CljVal& form : read.forms) emitter.survey(form);
-  for (const CljVal& form : read.forms) emitter.addForm(form);
+  for (FormReader reader(source.text, arena); !reader.atEnd(); arena.clear()) emitter.addForm(reader.next());
 }
 
 void loadInto(const std::string& path, LoadedSource& source) {
