@@ -11,11 +11,13 @@
 // the translation stays linear in the size of the program.
 #include "emitter/faithful/faithful.hpp"
 
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "emitter/faithful/builtins.hpp"
+#include "emitter/faithful/name_table.hpp"
 #include "emitter/faithful/names.hpp"
 #include "emitter/faithful/nim_text.hpp"
 
@@ -68,14 +70,6 @@ std::optional<Definition> definitionOf(const CljVal& form) {
   return Definition{items[1].symName(), head == "defn", head == "defn" || items.size() > 2};
 }
 
-// Lets maps keyed by std::string be searched with a string_view.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-template <typename Value>
-using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
-
 enum class DestKind { discard, assign, declare };
 
 struct Dest {
@@ -102,9 +96,8 @@ struct FaithfulEmitter::State {
     int arity = 0;           // staticFn
     std::string valueIdent;  // staticFn: its function value, once used as a value
     bool bound = false;      // its first definition has been translated
-  };
-
-  struct Survey {
+    bool registered = false;  // met by the translation (not only by the survey)
+    // What the survey found: how the name is defined over the whole program.
     int definitions = 0;
     bool onlyDefn = true;
     bool declared = false;
@@ -114,8 +107,7 @@ struct FaithfulEmitter::State {
     // About one definition per 250 bytes in long programs: tables that never
     // rehash cost less than tables that double.
     const std::size_t expected = text.size() / 250;
-    surveyed.reserve(expected);
-    globals.reserve(expected);
+    globalNames.reserve(expected);
     names.reserve(2 * expected);
   }
 
@@ -123,8 +115,10 @@ struct FaithfulEmitter::State {
   LineIndex lines;
   NimNames names;
 
-  TextMap<Survey> surveyed;
-  TextMap<Global> globals;
+  // Every top-level name the survey or the translation met, one record per
+  // name at the name's index (a deque: records never move).
+  faithful::NameTable globalNames;
+  std::deque<Global> globals;
   std::vector<const Global*> globalOrder;
   // Local bindings in scope: for each Clojure name, its identifiers, innermost last.
   std::unordered_map<std::string_view, std::vector<std::string>> locals;
@@ -143,10 +137,11 @@ struct FaithfulEmitter::State {
 
   // ---- survey ----
   void surveyForm(const CljVal& form);
-  Survey& surveyEntry(std::string_view name) {
-    auto found = surveyed.find(name);
-    if (found == surveyed.end()) found = surveyed.emplace(std::string(name), Survey{}).first;
-    return found->second;
+  Global& globalEntry(std::string_view name) {
+    bool added = false;
+    const std::uint32_t index = globalNames.insert(name, added);
+    if (added) globals.emplace_back().clojureName = std::string(name);
+    return globals[index];
   }
 
   // ---- top level ----
@@ -262,12 +257,12 @@ void FaithfulEmitter::State::surveyForm(const CljVal& form) {
   }
   if (head == "declare") {
     for (const CljVal& item : form.items().subspan(1)) {
-      if (item.kind == ckSymbol) surveyEntry(item.symName()).declared = true;
+      if (item.kind == ckSymbol) globalEntry(item.symName()).declared = true;
     }
     return;
   }
   if (const auto definition = definitionOf(form)) {
-    Survey& entry = surveyEntry(definition->name);
+    Global& entry = globalEntry(definition->name);
     ++entry.definitions;
     entry.onlyDefn = entry.onlyDefn && definition->isDefn;
   }
@@ -280,8 +275,9 @@ FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& s
   if (auto local = locals.find(name); local != locals.end()) {
     return Resolved{Resolved::localName, &local->second.back()};
   }
-  if (auto global = globals.find(name); global != globals.end()) {
-    return Resolved{Resolved::globalName, &global->second.ident, &global->second};
+  if (const std::uint32_t index = globalNames.find(name); index != faithful::NameTable::absent) {
+    // A name only the survey has seen is not defined yet.
+    if (Global& global = globals[index]; global.registered) return Resolved{Resolved::globalName, &global.ident, &global};
   }
   if (const Builtin* builtin = faithful::findBuiltin(name)) {
     return Resolved{Resolved::builtinName, nullptr, nullptr, builtin};
@@ -290,16 +286,12 @@ FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& s
 }
 
 FaithfulEmitter::State::Global& FaithfulEmitter::State::registerGlobal(std::string_view name) {
-  auto found = globals.find(name);
-  const bool isNew = found == globals.end();
-  if (isNew) found = globals.emplace(std::string(name), Global{}).first;
-  Global& global = found->second;
-  if (isNew) {
-    global.clojureName = std::string(name);
+  Global& global = globalEntry(name);
+  if (!global.registered) {
+    global.registered = true;
     global.ident = names.global(name);
     globalOrder.push_back(&global);
-    const Survey& survey = surveyEntry(global.clojureName);
-    const bool staticFn = survey.definitions == 1 && survey.onlyDefn && !survey.declared;
+    const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
     global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
     if (!staticFn) globalVars += "var " + global.ident + ": RtVal\n";
   }

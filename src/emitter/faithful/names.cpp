@@ -117,7 +117,7 @@ void NimNames::newProcedure() {
 }
 
 bool NimNames::isTaken(const std::string& normal) const {
-  return module_.taken.count(normal) != 0 || locals_.taken.count(normal) != 0;
+  return module_.taken.find(normal) != NameTable::absent || locals_.taken.find(normal) != NameTable::absent;
 }
 
 std::string NimNames::claim(std::string candidate, Scope& into) {
@@ -129,7 +129,7 @@ std::string NimNames::claim(std::string candidate, Scope& into) {
     normal.insert(0, "u");
   }
   if (!isTaken(normal)) {
-    into.taken.insert(std::move(normal));
+    into.taken.insert(normal);
     return candidate;
   }
   // Numbered variants: `x_2`, `x_3`, ... (one counter per candidate keeps
@@ -141,7 +141,7 @@ std::string NimNames::claim(std::string candidate, Scope& into) {
     std::string numberedNormal = normal + std::to_string(next);
     ++next;
     if (!isTaken(numberedNormal)) {
-      into.taken.insert(std::move(numberedNormal));
+      into.taken.insert(numberedNormal);
       return numbered;
     }
   }

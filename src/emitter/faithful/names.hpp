@@ -20,7 +20,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "emitter/faithful/name_table.hpp"
 
 namespace pellux::faithful {
 
@@ -46,7 +47,7 @@ class NimNames {
 
  private:
   struct Scope {
-    std::unordered_set<std::string> taken;            // normalised forms
+    NameTable taken;                                  // normalised forms
     std::unordered_map<std::string, int> nextSuffix;  // per normalised candidate
   };
   std::string claim(std::string candidate, Scope& into);

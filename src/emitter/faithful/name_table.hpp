@@ -1,0 +1,54 @@
+// A set of names that gives each a dense index, for the name tables of the
+// faithful translation.
+//
+// A long program has some hundred thousand top-level names, and every
+// symbol the translation meets is looked up among them. A node-based hash
+// map spends a cache miss on the bucket and another on the node for each
+// lookup, hit or miss; here the slots are one flat array of (hash tag,
+// index) pairs probed linearly, so a lookup of an absent name (a builtin,
+// say) usually touches one cache line, and a present one the slot and its
+// key. Indices are handed out in insertion order, 0 upwards, and never
+// change, so callers keep their records in a plain sequence beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellux::faithful {
+
+class NameTable {
+ public:
+  static constexpr std::uint32_t absent = 0xFFFFFFFFu;
+
+  NameTable() { clear(); }
+  // Room for about this many names without regrowing.
+  void reserve(std::size_t count);
+  // The index of the name, or `absent`.
+  std::uint32_t find(std::string_view name) const;
+  // The index of the name, which is added first when absent (`added` says so).
+  std::uint32_t insert(std::string_view name, bool& added);
+  std::uint32_t insert(std::string_view name) {
+    bool added = false;
+    return insert(name, added);
+  }
+  std::string_view key(std::uint32_t index) const { return keys_[index]; }
+  std::size_t size() const { return keys_.size(); }
+  // Forgets every name; a table that grew large for one use starts small
+  // again, so that clearing it often stays cheap.
+  void clear();
+
+ private:
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t index = absent;
+  };
+  static std::uint64_t hashOf(std::string_view name);
+  void rehash(std::size_t slotCount);
+
+  std::vector<Slot> slots_;
+  std::vector<std::string> keys_;
+};
+
+}  // namespace pellux::faithful
