@@ -205,6 +205,47 @@ TEST(FaithfulDefinitions, DefnOnceIsADirectlyCalledProcedure) {
   EXPECT_NE(module.find("\nrtRunProgram(\"t.clj\", programBody)\n"), std::string::npos);
 }
 
+// Clojure calls Numbers' primitive overloads when an operand's static type is
+// a primitive (a literal, a let local bound to one, what such an overload
+// returns); where their result differs, the call goes to a primitive path.
+TEST(FaithfulForms, PrimitiveOperandsChooseThePrimitivePaths) {
+  const TranslationCase cases[] = {
+      {"(/ 1.0 0)", "  discard rtDivD(rtFloat(1.0), rtInt(0), 65537)\n"},
+      {"(/ 1 0)", "  discard rtDiv(rtInt(1), rtInt(0), 65537)\n"},
+      {"(- -1 2)", "  discard rtSubL(rtInt(-1), rtInt(2), 65537)\n"},
+      {"(- -0.0 0)", "  discard rtSubD(rtFloat(-0.0), rtInt(0), 65537)\n"},
+      {"(max 0.0 -0.0)", "  discard rtMaxD(rtFloat(0.0), rtFloat(-0.0), 65537)\n"},
+      {"(min 0.0 1)", "  discard rtMin(rtFloat(0.0), rtInt(1), 65537)\n"},
+      {"(= 1.0 2.0)", "  discard rtEqD(rtFloat(1.0), rtFloat(2.0), 65537)\n"},
+      {"(= 1 1)", "  discard rtEq(rtInt(1), rtInt(1), 65537)\n"},
+      {"(if (= 1.0 2.0) 1)", "  if rtEqDB(rtFloat(1.0), rtFloat(2.0), 65541):\n    discard\n"},
+      // Pairs fold left, each step typed by the one before.
+      {"(/ 1 2 0.0)", "  discard rtDivD(rtDiv(rtInt(1), rtInt(2), 65537), rtFloat(0.0), 65537)\n"},
+      {"(- 1 2.0 3)", "  discard rtSubD(rtSubD(rtInt(1), rtFloat(2.0), 65537), rtInt(3), 65537)\n"},
+      {"(+ 1 2 3)", "  discard rtAdd(rtAdd(rtInt(1), rtInt(2), 65537), rtInt(3), 65537)\n"},
+      {"(/ (inc 1.0) (quot 7 2) (max 1 2.0))",
+       "  discard rtDivD(rtDivD(rtInc(rtFloat(1.0), 65540), rtQuot(rtInt(7), rtInt(2), 65550), 65537), "
+       "rtMax(rtInt(1), rtFloat(2.0), 65561), 65537)\n"},
+      // A let local takes its init's type; a branch of two types is an Object.
+      {"(let [x 2.0 y x] (/ y 0))",
+       "  block:\n    let x = rtFloat(2.0)\n    let y = x\n    discard rtDivD(y, rtInt(0), 65554)\n"},
+      {"(let [x (+ 1 (count []))] (/ x 0.0))",
+       "  block:\n    let x = rtAdd(rtInt(1), rtCount(rtMakeVector([]), 65550), 65545)\n"
+       "    discard rtDivD(x, rtFloat(0.0), 65563)\n"},
+      {"(/ (if true 1.0 2) 0)",
+       "  block:\n    var tmp: RtVal\n    if rtTruthy(rtTrue):\n      tmp = rtFloat(1.0)\n    else:\n"
+       "      tmp = rtInt(2)\n    discard rtDiv(tmp, rtInt(0), 65537)\n"},
+      {"(/ (and 1.0 2.0) 0)",
+       "  block:\n    var tmp: RtVal\n    tmp = rtFloat(1.0)\n    if rtTruthy(tmp):\n      tmp = rtFloat(2.0)\n"
+       "    discard rtDivD(tmp, rtInt(0), 65537)\n"},
+      {"(defn f [x] (- x 1)) (- (f 1) 1)", "  discard rtSub(f(rtInt(1)), rtInt(1), 65558)\n"},
+  };
+  for (const TranslationCase& row : cases) {
+    SCOPED_TRACE(row.source);
+    EXPECT_EQ(bodyOf(row.source), row.body);
+  }
+}
+
 TEST(FaithfulDefinitions, WrongCountAndValueUseGoThroughTheFunctionValue) {
   const std::string module = moduleOf("(defn f [x] x)\n(println (f 1 2) f)");
   EXPECT_NE(module.find("let f_fn = rtFn(\"user/f\", 1, proc (args: openArray[RtVal]): RtVal = f(args[0]))\n"),

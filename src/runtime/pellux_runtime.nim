@@ -41,6 +41,11 @@
 ##   bool fast paths: rtEqB rtLtB rtGtB rtLeB rtGeB (a, b, pos): bool,
 ##     rtIsZeroB rtIsPosB rtIsNegB (a, pos): bool
 ##   rtBuiltin(name): the function value of a Clojure name ("+", "nil?", ...)
+##   primitive paths, called where an operand's static type is a primitive
+##   (see the emitter) and the boxed result would differ, all (a, b, pos):
+##     rtDivD (/ with a double), rtSubD (- with a double),
+##     rtSubL (- of two longs), rtMaxD rtMinD (max/min of two doubles),
+##     rtEqD (= of two doubles), rtEqDB (the same as a bool)
 
 import system/formatfloat
 
@@ -1044,6 +1049,55 @@ proc rtEqB*(a, b: RtVal, pos: RtPos): bool =
 
 proc rtEq*(a, b: RtVal, pos: RtPos): RtVal = rtBool(rtEqB(a, b, pos))
 proc rtNotEq*(a, b: RtVal, pos: RtPos): RtVal = rtBool(not rtEqB(a, b, pos))
+
+# ---- Primitive paths --------------------------------------------------------
+# Clojure's compiler calls the primitive overloads of Numbers when an operand
+# has a primitive static type (a number literal, a let local bound to one,
+# what such an overload returns). The emitter knows those types and calls
+# these where the result differs from the boxed path's; the operand it
+# knows as a double is always an rtkFloat, a long always an rtkInt.
+
+# Number.doubleValue() of an operand that Clojure holds as an Object.
+proc rtDoubleValue(v: RtVal, pos: RtPos): float64 {.inline.} =
+  case v.kind
+  of rtkFloat: v.f
+  of rtkInt, rtkBig, rtkRatio: rtToFloat(v)
+  else: rtNotNumber(v, pos)
+
+# divide(double, Object) and the like: a zero divisor is an infinity or NaN.
+proc rtDivD*(a, b: RtVal, pos: RtPos): RtVal =
+  rtFloat(rtDoubleValue(a, pos) / rtDoubleValue(b, pos))
+
+# minus with a double operand subtracts: -0.0 minus 0 stays -0.0.
+proc rtSubD*(a, b: RtVal, pos: RtPos): RtVal =
+  rtFloat(rtDoubleValue(a, pos) - rtDoubleValue(b, pos))
+
+# minus(long, long) checks the difference itself: (- -1 Long/MIN_VALUE) fits.
+proc rtSubL*(a, b: RtVal, pos: RtPos): RtVal {.inline.} =
+  var r: int64
+  if rtOvfSub(a.i, b.i, r): rtOverflow(pos)
+  rtInt(r)
+
+# Math.max and Math.min on two doubles: a NaN wins, 0.0 is above -0.0.
+proc rtMaxD*(a, b: RtVal, pos: RtPos): RtVal =
+  let x = rtDoubleValue(a, pos)
+  let y = rtDoubleValue(b, pos)
+  if x != x: return a
+  if y != y: return b
+  if x == 0.0 and y == 0.0: return (if cast[int64](x) < 0: b else: a)
+  if x >= y: a else: b
+
+proc rtMinD*(a, b: RtVal, pos: RtPos): RtVal =
+  let x = rtDoubleValue(a, pos)
+  let y = rtDoubleValue(b, pos)
+  if x != x: return a
+  if y != y: return b
+  if x == 0.0 and y == 0.0: return (if cast[int64](y) < 0: b else: a)
+  if x <= y: a else: b
+
+# equiv(double, double) is ==: a NaN never equals itself.
+proc rtEqDB*(a, b: RtVal, pos: RtPos): bool = rtDoubleValue(a, pos) == rtDoubleValue(b, pos)
+proc rtEqD*(a, b: RtVal, pos: RtPos): RtVal = rtBool(rtEqDB(a, b, pos))
 
 # ---------------------------------------------------------------- printing
 

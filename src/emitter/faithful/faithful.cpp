@@ -20,12 +20,14 @@
 #include "emitter/faithful/name_table.hpp"
 #include "emitter/faithful/names.hpp"
 #include "emitter/faithful/nim_text.hpp"
+#include "emitter/faithful/static_types.hpp"
 
 namespace pellux {
 
 using faithful::Builtin;
 using faithful::LineIndex;
 using faithful::NimNames;
+using faithful::StaticType;
 
 namespace {
 
@@ -120,11 +122,17 @@ struct FaithfulEmitter::State {
   faithful::NameTable globalNames;
   std::deque<Global> globals;
   std::vector<const Global*> globalOrder;
-  // Local bindings in scope: for each Clojure name, its identifiers, innermost last.
-  std::unordered_map<std::string_view, std::vector<std::string>> locals;
+  // Local bindings in scope: for each Clojure name, its identifiers (with
+  // their static types), innermost last.
+  struct Local {
+    std::string ident;
+    StaticType type = StaticType::object;
+  };
+  std::unordered_map<std::string_view, std::vector<Local>> locals;
   // Forms already bound to a temporary, and whether a form needs statements.
   std::unordered_map<const CljVal*, std::string> temps;
   std::unordered_map<const CljVal*, bool> needsStatementsMemo;
+  std::unordered_map<const CljVal*, StaticType> staticTypeMemo;
 
   // Module sections.
   std::string forwardDecls;
@@ -174,6 +182,9 @@ struct FaithfulEmitter::State {
 
   void writeExpr(const CljVal& form);
   void writeCall(const CljVal& form);
+  void writeFold(const Builtin& builtin, const CljVal& form);
+  StaticType staticType(const CljVal& form);
+  StaticType staticTypeOfSpecial(const CljVal& form);
   void writeItems(std::span<const CljVal> items);
   void writeTest(const CljVal& test);
   void writeSymbol(const CljVal& symbol, const CljVal& where);
@@ -220,7 +231,18 @@ struct FaithfulEmitter::State {
     const Builtin* builtin = nullptr;
   };
   Resolved resolve(const CljVal& symbol);
-  void bindLocal(std::string_view name, std::string ident) { locals[name].push_back(std::move(ident)); }
+  // Whether `resolve` would find the builtin of that name (neither a local
+  // nor a defined name hides it), without failing on unknown names.
+  bool resolvesToBuiltin(std::string_view name) {
+    if (locals.count(name)) return false;
+    if (const std::uint32_t index = globalNames.find(name); index != faithful::NameTable::absent) {
+      if (globals[index].registered) return false;
+    }
+    return faithful::findBuiltin(name) != nullptr;
+  }
+  void bindLocal(std::string_view name, std::string ident, StaticType type = StaticType::object) {
+    locals[name].push_back(Local{std::move(ident), type});
+  }
   void unbindLocal(std::string_view name) {
     auto found = locals.find(name);
     found->second.pop_back();
@@ -273,7 +295,7 @@ void FaithfulEmitter::State::surveyForm(const CljVal& form) {
 FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& symbol) {
   const std::string_view name = symbol.symName();
   if (auto local = locals.find(name); local != locals.end()) {
-    return Resolved{Resolved::localName, &local->second.back()};
+    return Resolved{Resolved::localName, &local->second.back().ident};
   }
   if (const std::uint32_t index = globalNames.find(name); index != faithful::NameTable::absent) {
     // A name only the survey has seen is not defined yet.
@@ -692,8 +714,10 @@ void FaithfulEmitter::State::emitLet(const CljVal& form, Dest dest) {
     const CljVal& name = bindings[i];
     if (name.kind != ckSymbol) fail(name, "let binding name must be a symbol");
     std::string ident = localName(name.symName());
+    // A local takes its init's primitive type, as Clojure's compiler gives it.
+    const StaticType type = staticType(bindings[i + 1]);
     emitTo(bindings[i + 1], declareAs(ident));
-    bindLocal(name.symName(), std::move(ident));
+    bindLocal(name.symName(), std::move(ident), type);
     bound.push_back(name.symName());
   }
   emitBody(items.subspan(2), dest);
@@ -881,7 +905,18 @@ void FaithfulEmitter::State::writeCall(const CljVal& form) {
     const Resolved resolved = resolve(head);
     if (resolved.kind == Resolved::builtinName) {
       const Builtin& builtin = *resolved.builtin;
-      *out += builtin.nimName;
+      if (args.size() > 2 && faithful::foldsInPairs(builtin.clojureName)) {
+        for (const CljVal& arg : args) {
+          if (staticType(arg) != StaticType::object) return writeFold(builtin, form);
+        }
+      }
+      std::string_view nimName = builtin.nimName;
+      if (args.size() == 2) {
+        const std::string_view primitive =
+            faithful::primitiveProc(builtin.clojureName, staticType(args[0]), staticType(args[1]));
+        if (!primitive.empty()) nimName = primitive;
+      }
+      *out += nimName;
       *out += '(';
       const bool direct = (args.size() == 1 && builtin.oneArgument) || (args.size() == 2 && builtin.twoArguments);
       if (direct) {
@@ -920,6 +955,111 @@ void FaithfulEmitter::State::writeCall(const CljVal& form) {
   *out += ')';
 }
 
+// A call of + - * / max min with more operands, one of them a primitive:
+// Clojure inlines it as nested calls of two operands, the first pair
+// innermost, and each step picks its overload by the type of the step
+// before, so the primitive paths are chosen pair by pair.
+void FaithfulEmitter::State::writeFold(const Builtin& builtin, const CljVal& form) {
+  const auto args = form.items().subspan(1);
+  std::vector<std::string_view> procs;  // the first pair's first
+  StaticType folded = staticType(args[0]);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const StaticType pair[] = {folded, staticType(args[i])};
+    const std::string_view primitive = faithful::primitiveProc(builtin.clojureName, pair[0], pair[1]);
+    procs.push_back(primitive.empty() ? builtin.nimName : primitive);
+    folded = faithful::callType(builtin.clojureName, pair);
+  }
+  for (auto it = procs.rbegin(); it != procs.rend(); ++it) {
+    *out += *it;
+    *out += '(';
+  }
+  writeExpr(args[0]);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    *out += ", ";
+    writeExpr(args[i]);
+    *out += ", ";
+    writePosition(form);
+    *out += ')';
+  }
+}
+
+// The static type Clojure's compiler gives a form in the current scope.
+// Unknown names are Objects here: resolving them is the translation's job,
+// which reports them in its own order.
+StaticType FaithfulEmitter::State::staticType(const CljVal& form) {
+  switch (form.kind) {
+    case ckInt: return StaticType::primLong;
+    case ckFloat: return StaticType::primDouble;
+    case ckSymbol: {
+      const auto local = locals.find(form.symName());
+      return local == locals.end() ? StaticType::object : local->second.back().type;
+    }
+    case ckList: break;
+    default: return StaticType::object;
+  }
+  const auto items = form.items();
+  if (items.empty() || items[0].kind != ckSymbol) return StaticType::object;
+  if (auto known = staticTypeMemo.find(&form); known != staticTypeMemo.end()) return known->second;
+  StaticType type = StaticType::object;
+  const std::string_view name = items[0].symName();
+  if (isSpecialForm(form)) {
+    type = staticTypeOfSpecial(form);
+  } else if (resolvesToBuiltin(name)) {
+    const auto args = items.subspan(1);
+    if (args.size() <= 2) {
+      StaticType operands[2];
+      for (std::size_t i = 0; i < args.size(); ++i) operands[i] = staticType(args[i]);
+      type = faithful::callType(name, std::span<const StaticType>(operands, args.size()));
+    } else if (faithful::foldsInPairs(name)) {
+      type = staticType(args[0]);
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        const StaticType pair[] = {type, staticType(args[i])};
+        type = faithful::callType(name, pair);
+      }
+    }
+  }
+  staticTypeMemo.emplace(&form, type);
+  return type;
+}
+
+// `if` is primitive when both branches are of one primitive type (no else
+// is a nil); `do` and `let` are their last form; `and`/`or` expand to a
+// `let` and an `if` whose branches are the operands, so they are primitive
+// when all operands are of one type. `fn`, `when`, `cond` (whose last
+// branch is nil) and `quote` are Objects.
+StaticType FaithfulEmitter::State::staticTypeOfSpecial(const CljVal& form) {
+  const std::string_view head = headName(form);
+  const auto items = form.items();
+  if (head == "if") {
+    if (items.size() != 4) return StaticType::object;
+    const StaticType thenType = staticType(items[2]);
+    return thenType == staticType(items[3]) ? thenType : StaticType::object;
+  }
+  if (head == "do") return items.size() > 1 ? staticType(items.back()) : StaticType::object;
+  if (head == "and" || head == "or") {
+    if (items.size() < 2) return StaticType::object;
+    const StaticType first = staticType(items[1]);
+    for (const CljVal& operand : items.subspan(2)) {
+      if (staticType(operand) != first) return StaticType::object;
+    }
+    return first;
+  }
+  if (head == "let") {
+    if (items.size() < 3 || items[1].kind != ckVector || items[1].items().size() % 2 != 0) return StaticType::object;
+    const auto bindings = items[1].items();
+    for (std::size_t i = 0; i < bindings.size(); i += 2) {
+      if (bindings[i].kind != ckSymbol) return StaticType::object;
+    }
+    for (std::size_t i = 0; i < bindings.size(); i += 2) {
+      bindLocal(bindings[i].symName(), std::string(), staticType(bindings[i + 1]));
+    }
+    const StaticType type = staticType(items.back());
+    for (std::size_t i = bindings.size(); i >= 2; i -= 2) unbindLocal(bindings[i - 2].symName());
+    return type;
+  }
+  return StaticType::object;
+}
+
 // The Nim condition for a test form: a bool fast path for comparisons and
 // numeric tests, `not` of a test, or the truth of its value.
 void FaithfulEmitter::State::writeTest(const CljVal& test) {
@@ -933,7 +1073,13 @@ void FaithfulEmitter::State::writeTest(const CljVal& test) {
       const bool comparison = builtin.twoArguments && args.size() == 2;
       const bool unaryTest = !builtin.twoArguments && args.size() == 1;
       if (!builtin.boolName.empty() && (comparison || unaryTest)) {
-        *out += builtin.boolName;
+        std::string_view boolName = builtin.boolName;
+        if (comparison) {
+          const std::string_view primitive =
+              faithful::primitiveBoolProc(builtin.clojureName, staticType(args[0]), staticType(args[1]));
+          if (!primitive.empty()) boolName = primitive;
+        }
+        *out += boolName;
         *out += '(';
         writeItems(args);
         *out += ", ";
@@ -1012,6 +1158,7 @@ void FaithfulEmitter::addForm(const CljVal& form, bool) {
   // Forms are not kept beyond this call.
   state_->temps.clear();
   state_->needsStatementsMemo.clear();
+  state_->staticTypeMemo.clear();
 }
 
 void FaithfulEmitter::reserve(std::size_t bytes) {

@@ -1,0 +1,20 @@
+; Clojure divides as doubles when an operand's static type is a primitive
+; double: a double literal, a let local bound to one, or what a primitive
+; overload returns. Then a zero divisor gives an infinity or NaN.
+(println (/ 1.0 0))
+(println (/ 1.0 0.0))
+(println (/ -1 0.0))
+(println (/ 0 0.0))
+(let [x 2.0] (println (/ x 0)))
+(let [x 2.0 y x] (println (/ y 0) (/ (- y) 0)))
+(def third (/ 1 3))
+(def big (* (/ 1 2) 2 10000000000 10000000000))
+(defn f [x] (/ x 0.0))
+(println (f 1) (f (- third)) (f big))
+(println (/ (+ 1.0 2) 0) (/ (* 2 1.5) 0) (/ (inc 1.0) 0) (/ (dec 1.0) 0))
+(println (/ 1 2 0.0) (/ 1.0 3 0) (/ 3 third 0.0))
+(println (/ (if true 1.0 2.0) 0) (/ (do 1 2.0) 0) (/ (let [a 1] 1.5) 0))
+(println (/ (and 1.0 2.0) 0) (/ (or -1.0 2.0) 0))
+(let [x 2.0] (println ((fn [] (/ x 0)))))
+(println (/ 1.0 third) (/ third 0.0))
+(println (/ (quot 7.0 2) 0) (/ (rem 7 2.0) 0) (/ (max 1.0 2.0) 0) (/ (abs -1.0) 0))
