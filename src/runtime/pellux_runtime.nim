@@ -1073,7 +1073,7 @@ proc rtSubD*(a, b: RtVal, pos: RtPos): RtVal =
   rtFloat(rtDoubleValue(a, pos) - rtDoubleValue(b, pos))
 
 # minus(long, long) checks the difference itself: (- -1 Long/MIN_VALUE) fits.
-proc rtSubL*(a, b: RtVal, pos: RtPos): RtVal {.inline.} =
+proc rtSubL*(a, b: RtVal, pos: RtPos): RtVal =
   var r: int64
   if rtOvfSub(a.i, b.i, r): rtOverflow(pos)
   rtInt(r)

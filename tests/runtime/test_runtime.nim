@@ -156,8 +156,54 @@ proc checkShortestDoubles() =
   check("2^60 as a double", rtPrintStr(rtFloat(1152921504606846976.0)) == "1.152921504606847E18")
   check("1e23", rtPrintStr(rtFloat(1e23)) == "1.0E23")
 
+# The primitive paths the emitter calls when an operand's static type is a
+# primitive, with what Clojure gives for the same call written with literals
+# (or, for the Object operand, a parameter): `(/ 1.0 0)`, `(defn f [x] (/ x
+# 0.0))`, `(max 0.0 -0.0)`, `(- -1 -9223372036854775808)`, ...
+proc checkPrimitivePaths() =
+  type PrimProc = proc (a, b: RtVal, pos: RtPos): RtVal {.nimcall.}
+  let third = rtDiv(rtInt(1), rtInt(3), 0)
+  let nan = rtFloat(0.0 / 0.0)
+  type Row = tuple[what: string, f: PrimProc, a, b: RtVal, expected: string]
+  proc row(what: string, f: PrimProc, a, b: RtVal, expected: string): Row = (what, f, a, b, expected)
+  let rows = @[
+    row("(/ 1.0 0)", rtDivD, rtFloat(1.0), rtInt(0), "##Inf"),
+    row("(/ -1 0.0)", rtDivD, rtInt(-1), rtFloat(0.0), "##-Inf"),
+    row("(/ 0 0.0)", rtDivD, rtInt(0), rtFloat(0.0), "##NaN"),
+    row("(/ 1.0 1/3)", rtDivD, rtFloat(1.0), third, "3.0"),
+    row("(/ 1/3 0.0)", rtDivD, third, rtFloat(0.0), "##Inf"),
+    row("(/ 1.0 nil)", rtDivD, rtFloat(1.0), rtNil, "!NullPointerException"),
+    row("(/ \"a\" 0.0)", rtDivD, rtStr("a"), rtFloat(0.0), "!ClassCastException"),
+    row("(- -0.0 0)", rtSubD, rtFloat(-0.0), rtInt(0), "-0.0"),
+    row("(- 0 0.0)", rtSubD, rtInt(0), rtFloat(0.0), "0.0"),
+    row("(- 0.5 1/3)", rtSubD, rtFloat(0.5), third, "0.16666666666666669"),
+    row("(- 1.0 :k)", rtSubD, rtFloat(1.0), rtKeyword("k"), "!ClassCastException"),
+    row("(- -1 -9223372036854775808)", rtSubL, rtInt(-1), rtInt(low(int64)), "9223372036854775807"),
+    row("(- -9223372036854775808 1)", rtSubL, rtInt(low(int64)), rtInt(1), "!ArithmeticException"),
+    row("(max 0.0 -0.0)", rtMaxD, rtFloat(0.0), rtFloat(-0.0), "0.0"),
+    row("(max -0.0 0.0)", rtMaxD, rtFloat(-0.0), rtFloat(0.0), "0.0"),
+    row("(max NaN 1.0)", rtMaxD, nan, rtFloat(1.0), "##NaN"),
+    row("(max 1.0 NaN)", rtMaxD, rtFloat(1.0), nan, "##NaN"),
+    row("(max 1.0 2.5)", rtMaxD, rtFloat(1.0), rtFloat(2.5), "2.5"),
+    row("(min 0.0 -0.0)", rtMinD, rtFloat(0.0), rtFloat(-0.0), "-0.0"),
+    row("(min -0.0 0.0)", rtMinD, rtFloat(-0.0), rtFloat(0.0), "-0.0"),
+    row("(min 1.0 NaN)", rtMinD, rtFloat(1.0), nan, "##NaN"),
+    row("(min 1.0 2.5)", rtMinD, rtFloat(1.0), rtFloat(2.5), "1.0"),
+    row("(= NaN NaN), one value", rtEqD, nan, nan, "false"),
+    row("(= 0.0 -0.0)", rtEqD, rtFloat(0.0), rtFloat(-0.0), "true"),
+  ]
+  for (what, f, a, b, expected) in rows:
+    var actual: string
+    try:
+      actual = rtPrintStr(f(a, b, 0))
+    except RtError as e:
+      actual = "!" & e.cls
+    check(what & ": expected " & expected & ", got " & actual, actual == expected)
+  check("rtEqDB of one NaN", not rtEqDB(nan, nan, 0))
+
 checkRows()
 checkShortestDoubles()
+checkPrimitivePaths()
 checkPositions()
 checkFunctions()
 checkValues()
