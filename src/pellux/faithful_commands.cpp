@@ -26,16 +26,21 @@ namespace {
 // one reported wherever it is, as in the shared pipeline), the second emits.
 // Reading is cheap next to holding every form of a long program at once.
 void translateFaithfully(const LoadedSource& source, FaithfulEmitter& emitter) {
-  CljArena arena;
   bool anyForm = false;
-  for (FormReader reader(source.text, arena); !reader.atEnd(); arena.clear()) {
-    emitter.survey(reader.next());
-    anyForm = true;
+  {
+    // An arena of its own per pass: a cleared arena keeps its last block,
+    // which for one large form is as large as the form.
+    CljArena arena;
+    for (FormReader reader(source.text, arena); !reader.atEnd(); arena.clear()) {
+      emitter.survey(reader.next());
+      anyForm = true;
+    }
   }
   if (!anyForm) throw CommandStop{"Error: No forms found in " + source.path};
   // The module is about twice as long as its source; untouched reserved
   // memory costs nothing.
   emitter.reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));
+  CljArena arena;
   for (FormReader reader(source.text, arena); !reader.atEnd(); arena.clear()) emitter.addForm(reader.next());
 }
 
