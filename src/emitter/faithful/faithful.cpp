@@ -335,7 +335,7 @@ void FaithfulEmitter::State::comment(const CljVal& form) {
   *out += "# line ";
   appendIntText(*out, static_cast<std::int64_t>(lines.line(form.offset == noOffset ? 0 : form.offset)));
   *out += ": ";
-  *out += lines.commentText(form.offset == noOffset ? 0 : form.offset);
+  lines.appendCommentText(*out, form.offset == noOffset ? 0 : form.offset);
   *out += '\n';
 }
 

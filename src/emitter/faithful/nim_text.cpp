@@ -64,9 +64,18 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
 
 std::size_t LineIndex::lineNumberIndex(std::uint64_t offset) const {
   const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
+  // Forms come in source order, so the line asked for is nearly always the
+  // last one found or the next; a search only when it is not.
+  for (std::size_t index = lastFound_; index < lastFound_ + 2 && index < starts_.size(); ++index) {
+    if (starts_[index] <= target && (index + 1 == starts_.size() || starts_[index + 1] > target)) {
+      lastFound_ = index;
+      return index;
+    }
+  }
   // The last line start at or before the target.
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), target);
-  return static_cast<std::size_t>(after - starts_.begin()) - 1;
+  lastFound_ = static_cast<std::size_t>(after - starts_.begin()) - 1;
+  return lastFound_;
 }
 
 std::uint64_t LineIndex::line(std::uint64_t offset) const { return lineNumberIndex(offset) + 1; }
@@ -78,7 +87,7 @@ std::uint64_t LineIndex::positionCode(std::uint64_t offset) const {
   return (index + 1) * 65536 + column;
 }
 
-std::string LineIndex::commentText(std::uint64_t offset) const {
+void LineIndex::appendCommentText(std::string& out, std::uint64_t offset) const {
   constexpr std::size_t longest = 60;
   const std::size_t index = lineNumberIndex(offset);
   std::size_t begin = starts_[index];
@@ -87,17 +96,16 @@ std::string LineIndex::commentText(std::uint64_t offset) const {
   const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
   // Start at the form: a line can hold several top-level forms.
   begin = std::max(begin, std::min(target, end));
-  std::string out;
+  const std::size_t start = out.size();
   for (std::size_t i = begin; i < end; ++i) {
     const auto byte = static_cast<unsigned char>(text_[i]);
-    if (out.size() >= longest && (byte & 0xC0) != 0x80) {
+    if (out.size() - start >= longest && (byte & 0xC0) != 0x80) {
       out += " ...";
       break;
     }
     out += (byte < 0x20 || byte == 0x7F) ? ' ' : static_cast<char>(byte);
   }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
+  while (out.size() > start && out.back() == ' ') out.pop_back();
 }
 
 }  // namespace pellux::faithful

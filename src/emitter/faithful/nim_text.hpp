@@ -24,15 +24,16 @@ class LineIndex {
   explicit LineIndex(std::string_view text);
   std::uint64_t line(std::uint64_t offset) const;
   std::uint64_t positionCode(std::uint64_t offset) const;
-  // The text of the line holding `offset`, shortened and with control bytes
-  // replaced, for a comment.
-  std::string commentText(std::uint64_t offset) const;
+  // Appends the text of the line holding `offset`, shortened and with
+  // control bytes replaced, for a comment.
+  void appendCommentText(std::string& out, std::uint64_t offset) const;
 
  private:
   std::size_t lineNumberIndex(std::uint64_t offset) const;
 
   std::string_view text_;
   std::vector<std::size_t> starts_;
+  mutable std::size_t lastFound_ = 0;  // where the last search ended
 };
 
 }  // namespace pellux::faithful
