@@ -228,7 +228,7 @@ TEST(FaithfulForms, PrimitiveOperandsChooseThePrimitivePaths) {
        "rtMax(rtInt(1), rtFloat(2.0), 65561), 65537)\n"},
       // A let local takes its init's type; a branch of two types is an Object.
       {"(let [x 2.0 y x] (/ y 0))",
-       "  block:\n    let x = rtFloat(2.0)\n    let y = x\n    discard rtDivD(y, rtInt(0), 65554)\n"},
+       "  block:\n    let x = rtFloat(2.0)\n    let y = rtBoxD(x)\n    discard rtDivD(rtBoxD(y), rtInt(0), 65554)\n"},
       {"(let [x (+ 1 (count []))] (/ x 0.0))",
        "  block:\n    let x = rtAdd(rtInt(1), rtCount(rtMakeVector([]), 65550), 65545)\n"
        "    discard rtDivD(x, rtFloat(0.0), 65563)\n"},

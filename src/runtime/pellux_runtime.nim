@@ -45,7 +45,8 @@
 ##   (see the emitter) and the boxed result would differ, all (a, b, pos):
 ##     rtDivD (/ with a double), rtSubD (- with a double),
 ##     rtSubL (- of two longs), rtMaxD rtMinD (max/min of two doubles),
-##     rtEqD (= of two doubles), rtEqDB (the same as a bool)
+##     rtEqD (= of two doubles), rtEqDB (the same as a bool);
+##     rtBoxD(v): a primitive double local used as a value (a NaN afresh)
 
 import system/formatfloat
 
@@ -1094,6 +1095,12 @@ proc rtMinD*(a, b: RtVal, pos: RtPos): RtVal =
   if y != y: return b
   if x == 0.0 and y == 0.0: return (if cast[int64](y) < 0: b else: a)
   if x <= y: a else: b
+
+# A primitive double local is boxed afresh wherever Clojure passes it as an
+# Object, so one NaN local is never identical to itself; any other double
+# behaves the same shared.
+proc rtBoxD*(v: RtVal): RtVal {.inline.} =
+  if v.f != v.f: rtFloat(v.f) else: v
 
 # equiv(double, double) is ==: a NaN never equals itself.
 proc rtEqDB*(a, b: RtVal, pos: RtPos): bool = rtDoubleValue(a, pos) == rtDoubleValue(b, pos)

@@ -13,3 +13,8 @@
 (defn minus [a b] (- a b))
 (println (minus -0.0 0) (- (minus -0.0 0.0) 0))
 (println (- 0.5 (/ 1 2)) (- 1.0 (* (/ 1 2) 2 10000000000 10000000000)) (* 2.5 (minus 1 3)))
+; A primitive double local passed on as a value is boxed afresh each time:
+; one NaN local is then not identical to itself, a NaN var is.
+(let [x (/ 0.0 0)] (println (not= x x) (= [x] [x]) (same x) ((fn [] (= x x)))))
+(def nan (/ 0.0 0))
+(println (= nan nan) (not= nan nan) (same nan))

@@ -200,6 +200,9 @@ proc checkPrimitivePaths() =
       actual = "!" & e.cls
     check(what & ": expected " & expected & ", got " & actual, actual == expected)
   check("rtEqDB of one NaN", not rtEqDB(nan, nan, 0))
+  check("rtBoxD gives a NaN afresh", rtBoxD(nan) != nan and not rtEqB(rtBoxD(nan), nan, 0))
+  let one = rtFloat(1.0)
+  check("rtBoxD keeps another double", rtBoxD(one) == one)
 
 checkRows()
 checkShortestDoubles()

@@ -835,7 +835,17 @@ void FaithfulEmitter::State::writeQuoted(const CljVal& value) {
 void FaithfulEmitter::State::writeSymbol(const CljVal& symbol, const CljVal& where) {
   const Resolved resolved = resolve(symbol);
   switch (resolved.kind) {
-    case Resolved::localName: *out += *resolved.ident; return;
+    case Resolved::localName:
+      // Clojure boxes a primitive double local afresh at each use as an
+      // Object: a NaN there is never identical to itself.
+      if (staticType(symbol) == StaticType::primDouble) {
+        *out += "rtBoxD(";
+        *out += *resolved.ident;
+        *out += ')';
+        return;
+      }
+      *out += *resolved.ident;
+      return;
     case Resolved::builtinName:
       *out += "rtBuiltin(";
       faithful::appendNimString(*out, resolved.builtin->clojureName);
