@@ -1364,6 +1364,12 @@ proc rtCastNumber(a: RtVal, pos: RtPos): RtVal =
     rtThrow("ClassCastException", "Cannot cast " & rtClassName(a) & " to java.lang.Number", pos)
   a
 
+# Folds args (at least one) from the left through the two-argument op.
+template rtFoldLeft(args, op: untyped, pos: RtPos): RtVal =
+  var acc = args[0]
+  for k in 1 .. args.high: acc = op(acc, args[k], pos)
+  acc
+
 proc rtAdd*(a: RtVal, pos: RtPos): RtVal = rtCastNumber(a, pos)
 
 # With two or more arguments Clojure adds them pairwise, never casting the
@@ -1371,32 +1377,28 @@ proc rtAdd*(a: RtVal, pos: RtPos): RtVal = rtCastNumber(a, pos)
 proc rtAdd*(args: openArray[RtVal], pos: RtPos): RtVal =
   if args.len == 0: return rtInt(0)
   if args.len == 1: return rtAdd(args[0], pos)
-  result = args[0]
-  for k in 1 .. args.high: result = rtAdd(result, args[k], pos)
+  rtFoldLeft(args, rtAdd, pos)
 
 proc rtMul*(a: RtVal, pos: RtPos): RtVal = rtCastNumber(a, pos)
 
 proc rtMul*(args: openArray[RtVal], pos: RtPos): RtVal =
   if args.len == 0: return rtInt(1)
   if args.len == 1: return rtMul(args[0], pos)
-  result = args[0]
-  for k in 1 .. args.high: result = rtMul(result, args[k], pos)
+  rtFoldLeft(args, rtMul, pos)
 
 proc rtSub*(a: RtVal, pos: RtPos): RtVal = rtNegate(a, pos)
 
 proc rtSub*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, -1, "-", pos)
   if args.len == 1: return rtNegate(args[0], pos)
-  result = args[0]
-  for k in 1 .. args.high: result = rtSub(result, args[k], pos)
+  rtFoldLeft(args, rtSub, pos)
 
 proc rtDiv*(a: RtVal, pos: RtPos): RtVal = rtDiv(rtInt(1), a, pos)
 
 proc rtDiv*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, -1, "/", pos)
   if args.len == 1: return rtDiv(args[0], pos)
-  result = args[0]
-  for k in 1 .. args.high: result = rtDiv(result, args[k], pos)
+  rtFoldLeft(args, rtDiv, pos)
 
 proc rtEq*(a: RtVal, pos: RtPos): RtVal = rtTrue
 proc rtNotEq*(a: RtVal, pos: RtPos): RtVal = rtFalse
@@ -1430,20 +1432,17 @@ proc rtMin*(a: RtVal, pos: RtPos): RtVal = a
 
 proc rtMax*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, -1, "max", pos)
-  result = args[0]
-  for k in 1 .. args.high: result = rtMax(result, args[k], pos)
+  rtFoldLeft(args, rtMax, pos)
 
 proc rtMin*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, -1, "min", pos)
-  result = args[0]
-  for k in 1 .. args.high: result = rtMin(result, args[k], pos)
+  rtFoldLeft(args, rtMin, pos)
 
 proc rtConj*(a: RtVal, pos: RtPos): RtVal = a
 
 proc rtConj*(args: openArray[RtVal], pos: RtPos): RtVal =
   if args.len == 0: return rtMakeVector([])
-  result = args[0]
-  for k in 1 .. args.high: result = rtConj(result, args[k], pos)
+  rtFoldLeft(args, rtConj, pos)
 
 template rtFixed1(name: untyped, cname: string) =
   proc name*(args: openArray[RtVal], pos: RtPos): RtVal =
