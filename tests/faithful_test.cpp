@@ -9,6 +9,7 @@
 #include "emitter/faithful/faithful.hpp"
 #include "emitter/faithful/names.hpp"
 #include "emitter/faithful/nim_text.hpp"
+#include "emitter/literals.hpp"
 #include "reader/reader.hpp"
 
 namespace pellux {
@@ -417,7 +418,7 @@ TEST(FaithfulLiterals, NimTexts) {
   };
   auto flt = [](double value) {
     std::string out;
-    faithful::appendNimFloat(out, value);
+    appendFloatLiteral(out, value);
     return out;
   };
   const Case cases[] = {

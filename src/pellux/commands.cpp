@@ -22,15 +22,6 @@ namespace pellux {
 
 namespace {
 
-void loadSource(const std::string& path, LoadedSource& source) {
-  source.path = path;
-  // The reader refuses texts of noOffset bytes and more; reading stops there,
-  // so that an endless input (/dev/zero) meets that refusal, not the end of
-  // memory.
-  source.text = readFile(path, noOffset);
-  source.loaded = true;
-}
-
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat infoA {};
   struct stat infoB {};
@@ -47,16 +38,29 @@ void compileTo(const std::string& input, const std::string& output, LoadedSource
   // memory costs nothing.
   emitter.reserve(std::min<std::size_t>(source.text.size() + source.text.size() / 2, std::size_t{1} << 30));
   translate(source.path, source.text, emitter);
-  // Writing the module over its own source would destroy the program.
-  if (sameFile(input, output)) {
-    throw CommandStop{"Error: Refusing to overwrite the input file " + input + " with the generated module"};
-  }
+  refuseToOverwriteInput(input, output);
   const auto module = emitter.pieces();
   write(output, module);
   printLine("Generated: " + output);
 }
 
 }  // namespace
+
+void loadSource(const std::string& path, LoadedSource& source) {
+  source.path = path;
+  // The reader refuses texts of noOffset bytes and more; reading stops there,
+  // so that an endless input (/dev/zero) meets that refusal, not the end of
+  // memory.
+  source.text = readFile(path, noOffset);
+  source.loaded = true;
+}
+
+void refuseToOverwriteInput(const std::string& input, const std::string& output) {
+  // Writing the module over its own source would destroy the program.
+  if (sameFile(input, output)) {
+    throw CommandStop{"Error: Refusing to overwrite the input file " + input + " with the generated module"};
+  }
+}
 
 void readCommand(const std::string& input, LoadedSource& source) {
   loadSource(input, source);

@@ -7,6 +7,12 @@
 
 namespace pellux {
 
+// Reads the input into `source`, stopping at the largest text the reader
+// accepts.
+void loadSource(const std::string& path, LoadedSource& source);
+// Stops the command when `output` names the same file as `input`.
+void refuseToOverwriteInput(const std::string& input, const std::string& output);
+
 // Each fills `source` with the input it read, so that the caller can point at
 // an error in it.
 void readCommand(const std::string& input, LoadedSource& source);

@@ -4,57 +4,40 @@
 // on standard output.
 #include "pellux/faithful_commands.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "emitter/faithful/faithful.hpp"
 #include "pellux/build.hpp"
+#include "pellux/commands.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
-#include "reader/reader.hpp"
+#include "pellux/translate.hpp"
 #include "runtime/runtime_text.hpp"
 
 namespace pellux {
 
 namespace {
 
+// Hands every top-level form to the emitter's survey, for the shared
+// pipeline's first pass.
+struct Survey {
+  FaithfulEmitter& emitter;
+  void addForm(const CljVal& form, bool) { emitter.survey(form); }
+};
+
 // The translation needs to know every top-level definition before the first
-// form is emitted, so it reads the text twice, keeping one form at a time:
-// the first pass surveys the definitions and finds any reader error (the
-// one reported wherever it is, as in the shared pipeline), the second emits.
-// Reading is cheap next to holding every form of a long program at once.
+// form is emitted, so the text goes through the pipeline twice, one form at a
+// time: the first pass surveys the definitions and meets any reader error and
+// the "No forms found" stop, the second emits. Reading is cheap next to
+// holding every form of a long program at once.
 void translateFaithfully(const LoadedSource& source, FaithfulEmitter& emitter) {
-  bool anyForm = false;
-  {
-    // An arena of its own per pass: a cleared arena keeps its last block,
-    // which for one large form is as large as the form.
-    CljArena arena;
-    for (FormReader reader(source.text, arena); !reader.atEnd(); arena.clear()) {
-      emitter.survey(reader.next());
-      anyForm = true;
-    }
-  }
-  if (!anyForm) throw CommandStop{"Error: No forms found in " + source.path};
+  Survey survey{emitter};
+  translate(source.path, source.text, survey);
   // The module is about twice as long as its source; untouched reserved
   // memory costs nothing.
   emitter.reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));
-  CljArena arena;
-  for (FormReader reader(source.text, arena); !reader.atEnd(); arena.clear()) emitter.addForm(reader.next());
-}
-
-void loadInto(const std::string& path, LoadedSource& source) {
-  source.path = path;
-  source.text = readFile(path);
-  source.loaded = true;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat infoA {};
-  struct stat infoB {};
-  if (::stat(a.c_str(), &infoA) != 0 || ::stat(b.c_str(), &infoB) != 0) return false;
-  return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+  translate(source.path, source.text, emitter);
 }
 
 // The directory part of a path, with its final "/", or "" for none.
@@ -72,13 +55,10 @@ void writeText(void (*write)(const std::string&, std::span<const std::string_vie
 }  // namespace
 
 void buildFile(const std::string& input, const std::string& output, LoadedSource& source) {
-  loadInto(input, source);
+  loadSource(input, source);
   FaithfulEmitter emitter(source.path, source.text);
   translateFaithfully(source, emitter);
-  // Writing the module over its own source would destroy the program.
-  if (sameFile(input, output)) {
-    throw CommandStop{"Error: Refusing to overwrite the input file " + input + " with the generated module"};
-  }
+  refuseToOverwriteInput(input, output);
   const std::string runtimePath = directoryOf(output) + "pellux_runtime.nim";
   // The runtime is written beside the module, under its own fixed name.
   if (output.substr(directoryOf(output).size()) == "pellux_runtime.nim") {
@@ -92,7 +72,7 @@ void buildFile(const std::string& input, const std::string& output, LoadedSource
 
 void execFile(const std::string& input, LoadedSource& source) {
   const BuildTarget target = planBuild(getTempDir(), splitFile(input).name, "_exec");
-  loadInto(input, source);
+  loadSource(input, source);
   FaithfulEmitter emitter(source.path, source.text);
   translateFaithfully(source, emitter);
   prepareBuildDirectory(target);

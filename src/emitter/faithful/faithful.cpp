@@ -21,6 +21,7 @@
 #include "emitter/faithful/names.hpp"
 #include "emitter/faithful/nim_text.hpp"
 #include "emitter/faithful/static_types.hpp"
+#include "emitter/literals.hpp"
 
 namespace pellux {
 
@@ -254,6 +255,12 @@ struct FaithfulEmitter::State {
     return names.local(name);
   }
   std::size_t localsDeclared = 0;
+  // A parameter of defn or fn, checked, with the local name it gets.
+  std::string paramName(const CljVal& param) {
+    if (param.kind != ckSymbol) fail(param, "fn params must be symbols");
+    if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
+    return localName(param.symName());
+  }
   // Starts a top-level form of programBody; endMainForm puts the form in a
   // block of its own when it declared locals, so that the names of one form
   // never meet those of another.
@@ -438,9 +445,7 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
   std::vector<std::string_view> bound;
   for (std::size_t i = 0; i < params.size(); ++i) {
     const CljVal& param = params[i];
-    if (param.kind != ckSymbol) fail(param, "fn params must be symbols");
-    if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
-    std::string ident = localName(param.symName());
+    std::string ident = paramName(param);
     if (i != 0) signature += ", ";
     signature += ident;
     signature += ": RtVal";
@@ -747,9 +752,7 @@ void FaithfulEmitter::State::emitFn(const CljVal& form, const Dest& dest, std::s
   std::vector<std::string_view> bound;
   for (std::size_t i = 0; i < params.size(); ++i) {
     const CljVal& param = params[i];
-    if (param.kind != ckSymbol) fail(param, "fn params must be symbols");
-    if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
-    std::string ident = localName(param.symName());
+    std::string ident = paramName(param);
     line("let " + ident + " = args[" + std::to_string(i) + "]");
     bindLocal(param.symName(), std::move(ident));
     bound.push_back(param.symName());
@@ -789,7 +792,7 @@ void FaithfulEmitter::State::writeLiteral(const CljVal& value) {
       return;
     case ckFloat:
       *out += "rtFloat(";
-      faithful::appendNimFloat(*out, value.floatVal());
+      appendFloatLiteral(*out, value.floatVal());
       *out += ')';
       return;
     case ckString:

@@ -1,7 +1,6 @@
 #include "emitter/faithful/nim_text.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "types/types.hpp"
@@ -40,18 +39,6 @@ void appendNimInt(std::string& out, std::int64_t value) {
     return;
   }
   appendIntText(out, value);
-}
-
-void appendNimFloat(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "NaN";
-  } else if (std::isinf(value)) {
-    out += value > 0 ? "Inf" : "NegInf";
-  } else {
-    // The shortest digits that read back as the same double; Nim reads
-    // "1e+17" and "-0.0" as written.
-    appendFloatText(out, value);
-  }
 }
 
 LineIndex::LineIndex(std::string_view text) : text_(text) {

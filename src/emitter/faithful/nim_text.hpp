@@ -12,9 +12,9 @@ namespace pellux::faithful {
 
 // A Nim string literal holding exactly these bytes.
 void appendNimString(std::string& out, std::string_view bytes);
-// A Nim expression of type int64 / float64 for the value.
+// A Nim expression of type int64 for the value. (Floats are written as the
+// reference translation writes them, by appendFloatLiteral.)
 void appendNimInt(std::string& out, std::int64_t value);
-void appendNimFloat(std::string& out, double value);
 
 // Source positions as the runtime takes them: line * 65536 + column, both
 // from 1, the column capped at 65535. Lines end as in the driver's error
