@@ -18,24 +18,21 @@ namespace {
 
 // The texts of the emission rules, each written into a buffer of its own.
 std::string exprText(const CljVal& value, int indent) {
-  std::string text;
-  Output out(text);
+  Output out;
   emitExpr(out, value, indent);
-  return text;
+  return std::string(out.text());
 }
 
 std::string specialFormText(std::span<const CljVal> items, int indent) {
-  std::string text;
-  Output out(text);
+  Output out;
   emitSpecialForm(out, items, indent, noOffset);
-  return text;
+  return std::string(out.text());
 }
 
 std::string blockText(std::span<const CljVal> body, int indent) {
-  std::string text;
-  Output out(text);
+  Output out;
   emitBlock(out, body, indent);
-  return text;
+  return std::string(out.text());
 }
 
 // The one form of a source text.

@@ -28,9 +28,9 @@ using Step = std::variant<Put, Indent, Begin, BeginDeciding, End>;
 
 constexpr std::array<std::string_view, 3> beginnings = {"echo ", "discard ", "block:"};
 
-std::string run(std::string prefix, const std::vector<Step>& steps) {
-  std::string buffer = std::move(prefix);
-  Output out(buffer);
+std::string run(std::string_view prefix, const std::vector<Step>& steps) {
+  Output out;
+  out.put(prefix);
   for (const Step& step : steps) {
     if (const auto* put = std::get_if<Put>(&step)) {
       out.put(put->text);
@@ -44,7 +44,7 @@ std::string run(std::string prefix, const std::vector<Step>& steps) {
       out.endTrimmed();
     }
   }
-  return buffer;
+  return std::string(out.text());
 }
 
 struct OutputCase {

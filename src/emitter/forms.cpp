@@ -3,8 +3,8 @@
 // conditionals, sequencing, quoting, and calls for every other head.
 #include "emitter/forms.hpp"
 
-#include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -28,7 +28,14 @@ bool isOperatorForm(const CljVal& value) {
 }
 
 void putMangled(Output& out, const CljVal& symbol) {
-  out.putWith([&](std::string& s) { mangleName(s, symbol.symName()); });
+  const std::string_view name = symbol.symName();
+  out.putWith(mangledMost(name.size()), [&](char* at) { return writeMangled(at, name); });
+}
+
+// The integer text rule: the decimal digits, with a minus sign when negative.
+void putInt(Output& out, std::int64_t value) {
+  constexpr std::size_t most = 20;
+  out.putWith(most, [&](char* at) { return std::to_chars(at, at + most, value).ptr; });
 }
 
 void emitJoined(Output& out, std::span<const CljVal> items, int indent, std::string_view separator) {
@@ -221,43 +228,26 @@ void emitQuote(Output& out, std::span<const CljVal> items, int indent, std::uint
   }
 }
 
-struct DispatchEntry {
-  std::string_view head;
-  FormRule rule;
-};
-
-// Every other name is an ordinary call.
-constexpr std::array<DispatchEntry, 15> dispatchTable = {{
-    {"+", emitOperator},
-    {"-", emitOperator},
-    {"*", emitOperator},
-    {"/", emitOperator},
-    {"=", emitOperator},
-    {"<", emitOperator},
-    {">", emitOperator},
-    {"println", emitPrintln},
-    {"def", emitDef},
-    {"defn", emitDefn},
-    {"fn", emitFn},
-    {"let", emitLet},
-    {"if", emitIf},
-    {"do", emitDo},
-    {"quote", emitQuote},
-}};
-
-constexpr std::size_t longestHead() {
-  std::size_t longest = 0;
-  for (const DispatchEntry& entry : dispatchTable) longest = std::max(longest, entry.head.size());
-  return longest;
-}
-
+// The dispatch table. Every other name is an ordinary call; most heads are
+// such names, so the switch on the length settles almost all of them before
+// any byte is compared.
 FormRule ruleFor(std::string_view head) {
-  // Most heads are names of functions, longer than any name in the table.
-  if (head.size() > longestHead()) return emitCall;
-  for (const DispatchEntry& entry : dispatchTable) {
-    if (entry.head == head) return entry.rule;
+  switch (head.size()) {
+    case 1: return isOperatorName(head) ? emitOperator : emitCall;
+    case 2:
+      if (head == "fn") return emitFn;
+      if (head == "if") return emitIf;
+      if (head == "do") return emitDo;
+      return emitCall;
+    case 3:
+      if (head == "def") return emitDef;
+      if (head == "let") return emitLet;
+      return emitCall;
+    case 4: return head == "defn" ? emitDefn : emitCall;
+    case 5: return head == "quote" ? emitQuote : emitCall;
+    case 7: return head == "println" ? emitPrintln : emitCall;
+    default: return emitCall;
   }
-  return emitCall;
 }
 
 }  // namespace
@@ -271,9 +261,18 @@ void emitExpr(Output& out, const CljVal& value, int indent) {
   switch (value.kind) {
     case ckNil: out.put("nil"); break;
     case ckBool: out.put(boolText(value.boolVal())); break;
-    case ckInt: out.putWith([&](std::string& s) { appendIntText(s, value.intVal()); }); break;
-    case ckFloat: out.putWith([&](std::string& s) { appendFloatLiteral(s, value.floatVal()); }); break;
-    case ckString: out.putWith([&](std::string& s) { appendStringLiteral(s, value.strVal()); }); break;
+    case ckInt: putInt(out, value.intVal()); break;
+    case ckFloat: {
+      std::string text;
+      appendFloatLiteral(text, value.floatVal());
+      out.put(text);
+      break;
+    }
+    case ckString: {
+      const std::string_view text = value.strVal();
+      out.putWith(stringLiteralMost(text.size()), [&](char* at) { return writeStringLiteral(at, text); });
+      break;
+    }
     case ckKeyword:
       out.put("cljKeyword(\"");
       out.put(value.kwName());

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "types/types.hpp"
 
@@ -49,31 +50,31 @@ constexpr std::array<std::uint8_t, 256> mangleClasses = makeMangleClasses();
 
 }  // namespace
 
-void mangleName(std::string& out, std::string_view name) {
+char* writeMangled(char* at, std::string_view name) {
   // Most names change, if at all, only where "-" or "." become "_": copy the
   // name and mend those bytes in place, and rewrite piece by piece only when
   // a longer replacement turns up.
-  const std::size_t start = out.size();
-  out.append(name);
-  char* const copy = out.data() + start;
+  if (!name.empty()) std::memcpy(at, name.data(), name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const std::uint8_t byteClass = mangleClasses[static_cast<unsigned char>(copy[i])];
+    const std::uint8_t byteClass = mangleClasses[static_cast<unsigned char>(name[i])];
     if (byteClass == keepByte) continue;
     if (byteClass == underscoreByte) {
-      copy[i] = '_';
+      at[i] = '_';
       continue;
     }
-    out.resize(start + i);
+    char* out = at + i;
     for (const char c : name.substr(i)) {
       const std::string_view piece = manglings[static_cast<unsigned char>(c)];
       if (piece.empty()) {
-        out += c;
+        *out++ = c;
       } else {
-        out += piece;
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
       }
     }
-    return;
+    return out;
   }
+  return at + name.size();
 }
 
 namespace {
@@ -90,31 +91,53 @@ constexpr std::array<bool, 256> plainLiteralBytes = makePlainLiteralBytes();
 
 }  // namespace
 
-void appendStringLiteral(std::string& out, std::string_view text) {
+char* writeStringLiteral(char* at, std::string_view text) {
   static constexpr char hexDigits[] = "0123456789ABCDEF";
-  out += '"';
+  *at++ = '"';
   std::size_t runStart = 0;
+  const auto copyRun = [&](std::size_t runEnd) {
+    if (runEnd > runStart) std::memcpy(at, text.data() + runStart, runEnd - runStart);
+    at += runEnd - runStart;
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (plainLiteralBytes[byte]) continue;
-    out.append(text, runStart, i - runStart);
+    copyRun(i);
     runStart = i + 1;
+    at[0] = '\\';
     switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"': at[1] = '"'; break;
+      case '\\': at[1] = '\\'; break;
+      case '\n': at[1] = 'n'; break;
+      case '\r': at[1] = 'r'; break;
+      case '\t': at[1] = 't'; break;
       default:
         // Other control bytes would be invisible or break the line in the
         // module; an escape keeps the literal denoting the same bytes.
-        out += "\\x";
-        out += hexDigits[byte >> 4];
-        out += hexDigits[byte & 0xF];
+        at[1] = 'x';
+        at[2] = hexDigits[byte >> 4];
+        at[3] = hexDigits[byte & 0xF];
+        at += 2;
     }
+    at += 2;
   }
-  out.append(text, runStart, text.size() - runStart);
-  out += '"';
+  copyRun(text.size());
+  *at++ = '"';
+  return at;
+}
+
+void appendStringLiteral(std::string& out, std::string_view text) {
+  const std::size_t size = out.size();
+  out.resize(size + stringLiteralMost(text.size()));
+  char* const end = writeStringLiteral(out.data() + size, text);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+void mangleName(std::string& out, std::string_view name) {
+  const std::size_t size = out.size();
+  out.resize(size + mangledMost(name.size()));
+  char* const end = writeMangled(out.data() + size, name);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 // Nim has no literal for these values, only these constants.

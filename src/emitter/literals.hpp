@@ -1,19 +1,27 @@
 // Literal text and names in the generated module: string literals, float
 // literals and the one rewriting of a symbol's name into an identifier.
 //
-// Each appends to the caller's buffer and can not fail. Both translations of
-// the program use these, so a name or a literal reads the same in either.
+// The writers store through a plain pointer into room the caller has made:
+// at most the `...Most` bytes for the given size, and return the end of what
+// they stored. The appenders do the same onto a string. None can fail. Both
+// translations of the program use these, so a name or a literal reads the
+// same in either.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace pellux {
 
 // The one rewriting of a symbol's name into an identifier of the module.
+constexpr std::size_t mangledMost(std::size_t nameSize) { return 6 * nameSize; }
+char* writeMangled(char* at, std::string_view name);
 void mangleName(std::string& out, std::string_view name);
 
 // A Nim string literal denoting exactly the bytes of `text`.
+constexpr std::size_t stringLiteralMost(std::size_t textSize) { return 4 * textSize + 2; }
+char* writeStringLiteral(char* at, std::string_view text);
 void appendStringLiteral(std::string& out, std::string_view text);
 
 // A float by the float text rule, or the Nim constant for a value that has no

@@ -3,7 +3,6 @@
 #include "emitter/module.hpp"
 
 #include "emitter/forms.hpp"
-#include "types/buffer.hpp"
 
 namespace pellux {
 
@@ -32,30 +31,30 @@ bool isDefinitionForm(const CljVal& form) {
 }  // namespace
 
 void ModuleEmitter::reserve(std::size_t bytes) {
-  reserveLarge(definitions_, bytes);
-  reserveLarge(mainBody_, bytes);
+  definitions_.reserve(bytes);
+  mainBody_.reserve(bytes);
 }
 
 void ModuleEmitter::addForm(const CljVal& form, bool isLast) {
   if (isDefinitionForm(form)) {
-    Output out(definitions_);
-    emitExpr(out, form, 0);
-    out.put("\n");
+    emitExpr(definitions_, form, 0);
+    definitions_.put('\n');
     return;
   }
-  Output out(mainBody_);
+  Output& out = mainBody_;
   out.put("  ");
   // The last form of the program is its result and is printed; any other
   // value in the main block must be discarded for Nim to accept it.
   out.beginTrimmed(entryBeginnings, isLast ? "echo " : "discard ");
   emitExpr(out, form, 2);
   out.endTrimmed();
-  out.put("\n");
+  out.put('\n');
 }
 
 std::array<std::string_view, 4> ModuleEmitter::pieces() const {
   constexpr std::string_view mainBlockStart = "\nwhen isMainModule:\n";
-  return {moduleHeader, definitions_, mainBody_.empty() ? std::string_view() : mainBlockStart, mainBody_};
+  const std::string_view mainBody = mainBody_.text();
+  return {moduleHeader, definitions_.text(), mainBody.empty() ? std::string_view() : mainBlockStart, mainBody};
 }
 
 std::string ModuleEmitter::finish() const {

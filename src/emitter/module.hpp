@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "emitter/output.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -29,8 +30,8 @@ class ModuleEmitter {
   std::string finish() const;
 
  private:
-  std::string definitions_;
-  std::string mainBody_;
+  Output definitions_;
+  Output mainBody_;
 };
 
 // The whole module text for a sequence of top-level forms.

@@ -1,8 +1,11 @@
-// The trimmed regions of the emission buffer: dropping leading whitespace,
-// deciding on a word in front, trimming trailing whitespace.
+// The emission buffer's storage, and its trimmed regions: dropping leading
+// whitespace, deciding on a word in front, trimming trailing whitespace.
 #include "emitter/output.hpp"
 
+#include <algorithm>
 #include <cassert>
+
+#include "types/buffer.hpp"
 
 namespace pellux {
 
@@ -13,36 +16,48 @@ constexpr bool isStripSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Indentation is copied from a run of spaces rather than filled byte by byte.
-void appendSpaces(std::string& out, std::size_t count) {
-  static constexpr std::string_view spaces =
-      "                                                                "
-      "                                                                ";
-  if (count <= spaces.size()) {
-    out.append(spaces.data(), count);
-    return;
-  }
-  while (count > spaces.size()) {
-    out.append(spaces);
-    count -= spaces.size();
-  }
-  out.append(spaces.data(), count);
+// Fresh storage of `bytes` bytes, left uninitialised: only written bytes are
+// ever read.
+std::unique_ptr<char[]> uninitialised(std::size_t bytes) {
+  std::unique_ptr<char[]> storage(new char[bytes]);
+  adviseLargePages(storage.get(), bytes);
+  return storage;
 }
 
 }  // namespace
 
-void Output::putIndent(int level) {
-  if (level <= 0) return;
-  const std::size_t width = 2 * static_cast<std::size_t>(level);
-  if (mode_ == Mode::plain) {
-    appendSpaces(buffer_, width);
-  } else if (mode_ == Mode::deciding) {
+void Output::reserve(std::size_t bytes) {
+  const std::size_t size = text().size();
+  if (bytes > size) (void)room(bytes - size);
+}
+
+void Output::grow(std::size_t bytes) {
+  const std::size_t size = text().size();
+  const std::size_t capacity = static_cast<std::size_t>(limit_ - storage_.get());
+  const std::size_t wanted = std::max({size + bytes, 2 * capacity, std::size_t{4096}});
+  std::unique_ptr<char[]> storage = uninitialised(wanted);
+  if (size != 0) std::memcpy(storage.get(), storage_.get(), size);
+  storage_ = std::move(storage);
+  end_ = storage_.get() + size;
+  limit_ = storage_.get() + wanted;
+}
+
+char* Output::scratch(std::size_t bytes) {
+  if (bytes > scratchSize_) {
+    scratchSize_ = std::max(bytes, 2 * scratchSize_);
+    scratch_ = uninitialised(scratchSize_);
+  }
+  return scratch_.get();
+}
+
+void Output::putIndentFiltered(std::size_t width) {
+  if (mode_ == Mode::deciding) {
     std::size_t fed = 0;
     while (fed < width && mode_ == Mode::deciding) {
       feed(' ');
       ++fed;
     }
-    appendSpaces(buffer_, width - fed);
+    putSpaces(width - fed);
   }
   // While leading whitespace is dropped, an indentation is dropped whole.
 }
@@ -51,7 +66,7 @@ void Output::beginTrimmed() {
   assert(mode_ == Mode::plain && "a trimmed region begins inside an undecided one");
   mode_ = Mode::dropLeading;
   decides_ = false;
-  contentStart_ = buffer_.size();
+  contentStart_ = text().size();
 }
 
 void Output::beginTrimmed(std::span<const std::string_view> beginnings, std::string_view fallback) {
@@ -68,7 +83,8 @@ void Output::endTrimmed() {
   // after it but whitespace, which stripping removes.
   if (decides_ && mode_ != Mode::plain) settle(false);
   mode_ = Mode::plain;
-  while (buffer_.size() > contentStart_ && isStripSpace(buffer_.back())) buffer_.pop_back();
+  const char* const start = storage_.get() + contentStart_;
+  while (end_ > start && isStripSpace(end_[-1])) --end_;
 }
 
 void Output::putFiltered(std::string_view text) {
@@ -81,7 +97,7 @@ void Output::putFiltered(std::string_view text) {
     waitingForMore_ = false;
   }
   while (i < text.size() && mode_ == Mode::deciding) feed(text[i++]);
-  if (i < text.size()) buffer_.append(text.substr(i));
+  if (i < text.size()) put(text.substr(i));
 }
 
 // One more byte of an undecided region's stripped text.
@@ -109,11 +125,11 @@ void Output::feed(char c) {
 }
 
 void Output::settle(bool found) {
-  if (!found) buffer_.append(fallback_);
-  contentStart_ = buffer_.size();
-  buffer_.append(pending_);
-  pending_.clear();
   mode_ = Mode::plain;
+  if (!found) put(fallback_);
+  contentStart_ = text().size();
+  put(pending_);
+  pending_.clear();
 }
 
 }  // namespace pellux
