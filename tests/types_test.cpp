@@ -93,6 +93,23 @@ TEST(FloatText, RandomBitPatternsAreShortestRoundTrips) {
   }
 }
 
+// A decimal of at most 15 significant digits reads as a double that prints
+// as those same digits, whatever the scale.
+TEST(FloatText, DecimalsOfFewDigitsPrintTheirOwnDigits) {
+  std::mt19937_64 random(20261223);
+  for (int i = 0; i < 200'000; ++i) {
+    const int count = 1 + static_cast<int>(random() % 15);
+    std::string digits(1, static_cast<char>('1' + random() % 9));
+    for (int k = 1; k < count; ++k) digits += static_cast<char>('0' + random() % 10);
+    const int exponent = static_cast<int>(random() % 50) - 25;
+    const std::string decimal = digits + "e" + std::to_string(exponent);
+    const double value = std::strtod(decimal.c_str(), nullptr);
+    const std::string text = floatText(value);
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << decimal << " printed " << text;
+    ASSERT_EQ(significantDigits(text), significantDigits(digits)) << decimal << " printed " << text;
+  }
+}
+
 TEST(IntText, Extremes) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {0, "0"},

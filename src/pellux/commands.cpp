@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "emitter/module.hpp"
 #include "pellux/build.hpp"
@@ -17,6 +18,7 @@
 #include "pellux/stop.hpp"
 #include "pellux/translate.hpp"
 #include "reader/reader.hpp"
+#include "types/buffer.hpp"
 
 namespace pellux {
 
@@ -64,13 +66,26 @@ void refuseToOverwriteInput(const std::string& input, const std::string& output)
 
 void readCommand(const std::string& input, LoadedSource& source) {
   loadSource(input, source);
-  const ReadResult result = readAll(source.text);
-  std::string line;
-  for (const CljVal& form : result.forms) {
-    line.clear();
-    appendPrinted(line, form);
-    line += '\n';
-    printLineEnded(line);
+  // Every form is read before any line goes out, so a reader error leaves
+  // standard output untouched. The lines collect in one buffer meanwhile,
+  // and each form's tree is dropped once printed there: memory holds the
+  // source, the printed text (about as long) and one form. Reserved room
+  // that is never written costs nothing.
+  CljArena arena;
+  FormReader reader(source.text, arena);
+  TextBuffer printed(source.text.size() + source.text.size() / 4 + 64);
+  std::vector<std::size_t> lineEnds;
+  while (!reader.atEnd()) {
+    appendPrinted(printed, reader.next());
+    printed.put('\n');
+    lineEnds.push_back(printed.size());
+    arena.clear();
+  }
+  const std::string_view lines = printed.view();
+  std::size_t lineStart = 0;
+  for (const std::size_t lineEnd : lineEnds) {
+    printLineEnded(lines.substr(lineStart, lineEnd - lineStart));
+    lineStart = lineEnd;
   }
 }
 

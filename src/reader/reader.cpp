@@ -12,36 +12,60 @@ namespace {
 
 using State = FormReader::State;
 
-enum ByteClass : std::uint8_t { otherByte = 0, whitespaceByte = 1, symbolByte = 2 };
+// One class per byte drives every decision of the reader: where skipping
+// stops, which reading operation a form starts, and where a token ends. The
+// symbol characters are the classes from quoteByte on.
+enum ByteClass : std::uint8_t {
+  otherByte,  // ends a token; where a form would start, an empty token
+  whitespaceByte,
+  commentByte,  // ;
+  listByte,     // (
+  vectorByte,   // [
+  stringByte,   // "
+  colonByte,    // :
+  quoteByte,    // ' : the quote shorthand where a form starts
+  digitByte,
+  signByte,  // - +
+  symbolByte,
+};
 
-constexpr std::array<std::uint8_t, 256> makeByteClasses() {
-  std::array<std::uint8_t, 256> classes{};
+constexpr std::array<ByteClass, 256> makeByteClasses() {
+  std::array<ByteClass, 256> classes{};
   for (unsigned char c : std::string_view(" \t\n\v\f\r")) classes[c] = whitespaceByte;
   for (int c = 'A'; c <= 'Z'; ++c) classes[c] = symbolByte;
   for (int c = 'a'; c <= 'z'; ++c) classes[c] = symbolByte;
-  for (int c = '0'; c <= '9'; ++c) classes[c] = symbolByte;
-  for (unsigned char c : std::string_view("!#%&'*+-./<=>?_")) classes[c] = symbolByte;
+  for (unsigned char c : std::string_view("!#%&*./<=>?_")) classes[c] = symbolByte;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = digitByte;
+  classes['-'] = classes['+'] = signByte;
+  classes['\''] = quoteByte;
+  classes[';'] = commentByte;
+  classes['('] = listByte;
+  classes['['] = vectorByte;
+  classes['"'] = stringByte;
+  classes[':'] = colonByte;
   return classes;
 }
 
-constexpr std::array<std::uint8_t, 256> byteClasses = makeByteClasses();
+constexpr std::array<ByteClass, 256> byteClasses = makeByteClasses();
 
-bool isWhitespace(char byte) { return byteClasses[static_cast<unsigned char>(byte)] == whitespaceByte; }
-bool isSymbolByte(char byte) { return isSymChar(static_cast<unsigned char>(byte)); }
-bool isDigit(char byte) { return static_cast<unsigned char>(byte - '0') <= 9; }
+ByteClass classOf(char byte) { return byteClasses[static_cast<unsigned char>(byte)]; }
+bool isSymbolByte(char byte) { return classOf(byte) >= quoteByte; }
+bool isDigit(char byte) { return classOf(byte) == digitByte; }
 
 // Texts are shorter than 4 GiB, so every offset fits a value's field.
 std::uint32_t offsetOf(const State& state, const char* at) { return static_cast<std::uint32_t>(at - state.begin); }
 
 CljVal readForm(State& state);
+CljVal readFormHere(State& state);
 
-void skipWhitespaceAndComments(State& state) {
-  const char* at = state.cursor;
-  const char* const end = state.end;
+// The first byte at or after `at` that is neither whitespace nor part of a
+// comment, or `end`.
+const char* skipWhitespaceAndComments(const char* at, const char* const end) {
   while (at < end) {
-    if (isWhitespace(*at)) {
+    const ByteClass byteClass = classOf(*at);
+    if (byteClass == whitespaceByte) {
       ++at;
-    } else if (*at == ';') {
+    } else if (byteClass == commentByte) {
       // Only a line feed ends a comment; the line feed is then skipped as
       // whitespace.
       const void* lineEnd = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
@@ -50,26 +74,28 @@ void skipWhitespaceAndComments(State& state) {
       break;
     }
   }
-  state.cursor = at;
+  return at;
 }
+
+void skipWhitespaceAndComments(State& state) { state.cursor = skipWhitespaceAndComments(state.cursor, state.end); }
 
 // Lists and vectors differ only in their closer, their kind and their message.
 CljVal readSequence(State& state, char closer, CljKind kind, const char* unterminated) {
   const char* const opener = state.cursor;
-  ++state.cursor;
+  const char* const end = state.end;
   // Elements collect on one shared stack and move into the arena when the
   // sequence closes, so no sequence needs a buffer of its own.
   const std::size_t firstPending = state.pending.size();
+  const char* at = opener + 1;
   for (;;) {
-    skipWhitespaceAndComments(state);
-    if (state.cursor == state.end) throw ReaderError(unterminated, offsetOf(state, opener));
-    if (*state.cursor == closer) {
-      ++state.cursor;
-      break;
-    }
-    CljVal item = readForm(state);
-    state.pending.push_back(item);
+    at = skipWhitespaceAndComments(at, end);
+    if (at == end) throw ReaderError(unterminated, offsetOf(state, opener));
+    if (*at == closer) break;
+    state.cursor = at;
+    state.pending.push_back(readFormHere(state));
+    at = state.cursor;
   }
+  state.cursor = at + 1;
   std::span<const CljVal> items(state.pending.data() + firstPending, state.pending.size() - firstPending);
   CljVal result = kind == ckList ? cljList(*state.arena, items) : cljVector(*state.arena, items);
   state.pending.resize(firstPending);
@@ -146,19 +172,24 @@ const char* skipSymbolBytes(const char* at, const char* end) {
   return at;
 }
 
+// How a token was scanned, which readAtom needs to classify it.
+enum class TokenScan { number, signOrColon, symbolRun };
+
 // The token at the cursor, possibly empty; it is a view of the text.
-std::string_view readNumberOrSym(State& state) {
+std::string_view readNumberOrSym(State& state, TokenScan& scan) {
   const char* const start = state.cursor;
   const char* const end = state.end;
-  const char first = *start;
-  const bool signed_ = first == '-' || first == '+';
+  const ByteClass first = classOf(*start);
   const char* stop;
-  if (isDigit(first) || (signed_ && start + 1 < end && isDigit(start[1]))) {
-    stop = skipDigits(signed_ ? start + 1 : start, end);
+  if (first == digitByte || (first == signByte && start + 1 < end && isDigit(start[1]))) {
+    scan = TokenScan::number;
+    stop = skipDigits(start + 1, end);
     if (stop < end && *stop == '.') stop = skipDigits(stop + 1, end);
-  } else if (signed_ || first == ':') {
+  } else if (first == signByte || first == colonByte) {
+    scan = TokenScan::signOrColon;
     stop = skipSymbolBytes(start + 1, end);
   } else {
+    scan = TokenScan::symbolRun;
     stop = skipSymbolBytes(start, end);
   }
   state.cursor = stop;
@@ -186,12 +217,17 @@ CljVal integerValue(std::string_view token, std::uint32_t offset) {
   if (token[0] == '-' || token[0] == '+') token.remove_prefix(1);
   // Accumulate the magnitude unsigned: the most negative value has no
   // positive counterpart.
-  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
   std::uint64_t magnitude = 0;
-  for (char c : token) {
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (magnitude > (limit - digit) / 10) throw ValueError("Parsed integer outside of valid range", offset);
-    magnitude = magnitude * 10 + digit;
+  if (token.size() <= 18) {
+    // Below 10^18, far inside the range.
+    for (char c : token) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+  } else {
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    for (char c : token) {
+      const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+      if (magnitude > (limit - digit) / 10) throw ValueError("Parsed integer outside of valid range", offset);
+      magnitude = magnitude * 10 + digit;
+    }
   }
   const std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   return cljInt(value);
@@ -240,26 +276,25 @@ CljVal floatValue(std::string_view token) {
 
 CljVal readAtom(State& state) {
   const char* const start = state.cursor;
-  const std::string_view token = readNumberOrSym(state);
+  TokenScan scan;
+  const std::string_view token = readNumberOrSym(state, scan);
   const std::uint32_t offset = offsetOf(state, start);
   if (token.empty()) throw ReaderError("Empty token at position " + std::to_string(offset), offset);
-  // A token that starts with a digit, or a sign and a digit, came from a
-  // number scan and is numeric; a symbol run is numeric only in forms such as
-  // ".5" and "-.".
-  const char first = token[0];
-  const bool signedToken = (first == '-' || first == '+') && token.size() > 1;
-  if (isDigit(first) || (signedToken && isDigit(token[1]))) {
+  // A number scan gives a numeric token; a symbol run is numeric only in
+  // forms such as ".5" and "-.".
+  if (scan == TokenScan::number) {
     const bool hasPoint = std::memchr(token.data(), '.', token.size()) != nullptr;
     return atOffset(hasPoint ? floatValue(token) : integerValue(token, offset), offset);
   }
-  if (first == '.' || (signedToken && token[1] == '.')) {
+  const char first = token[0];
+  if (first == ':') return atOffset(viewKeyword(*state.arena, token.substr(1)), offset);
+  if (first == '.' || (classOf(first) == signByte && token.size() > 1 && token[1] == '.')) {
     bool hasPoint = false;
     if (isNumericToken(token, hasPoint)) {
       return atOffset(hasPoint ? floatValue(token) : integerValue(token, offset), offset);
     }
   }
-  if (first == ':') return atOffset(viewKeyword(*state.arena, token.substr(1)), offset);
-  if (token.size() <= 5) {
+  if (token.size() <= 5 && (first == 'n' || first == 't' || first == 'f')) {
     if (token == "nil") return atOffset(cljNil(), offset);
     if (token == "true") return atOffset(cljBool(true), offset);
     if (token == "false") return atOffset(cljBool(false), offset);
@@ -267,58 +302,61 @@ CljVal readAtom(State& state) {
   return atOffset(viewSymbol(*state.arena, token), offset);
 }
 
-// Entering a list, vector or quote shorthand: one level deeper, bounded.
-class NestingLevel {
- public:
-  explicit NestingLevel(State& state) : state_(state) {
-    if (++state_.depth > maxNestingDepth) {
-      const std::uint32_t offset = offsetOf(state, state.cursor);
-      throw ReaderError("Nesting too deep: more than " + std::to_string(maxNestingDepth) + " levels at position " +
-                            std::to_string(offset),
-                        offset);
-    }
+// Entering a list, vector or quote shorthand: one level deeper, bounded. The
+// level is left by the caller when the construct is read; after an error
+// the reader is not used again, so the count need not be restored then.
+void enterNesting(State& state) {
+  if (++state.depth > maxNestingDepth) {
+    const std::uint32_t offset = offsetOf(state, state.cursor);
+    throw ReaderError("Nesting too deep: more than " + std::to_string(maxNestingDepth) + " levels at position " +
+                          std::to_string(offset),
+                      offset);
   }
-  ~NestingLevel() { --state_.depth; }
-  NestingLevel(const NestingLevel&) = delete;
-  NestingLevel& operator=(const NestingLevel&) = delete;
-
- private:
-  State& state_;
-};
+}
 
 CljVal readQuoted(State& state) {
   const char* const quote = state.cursor;
   ++state.cursor;
   skipWhitespaceAndComments(state);
   if (state.cursor == state.end) throw ReaderError("Unexpected end of input", offsetOf(state, quote));
-  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), offsetOf(state, quote)), readForm(state)};
+  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), offsetOf(state, quote)),
+                              readFormHere(state)};
   return atOffset(cljList(*state.arena, elements), offsetOf(state, quote));
+}
+
+// The form that starts at the cursor, which is on a byte that is neither
+// whitespace nor part of a comment.
+CljVal readFormHere(State& state) {
+  CljVal form;
+  switch (classOf(*state.cursor)) {
+    case listByte:
+      enterNesting(state);
+      form = readList(state);
+      break;
+    case vectorByte:
+      enterNesting(state);
+      form = readVector(state);
+      break;
+    case stringByte: return readStringTok(state);
+    case quoteByte:
+      enterNesting(state);
+      form = readQuoted(state);
+      break;
+    default: return readAtom(state);
+  }
+  --state.depth;
+  return form;
 }
 
 CljVal readForm(State& state) {
   skipWhitespaceAndComments(state);
   if (state.cursor == state.end) throw ReaderError("Unexpected end of input", offsetOf(state, state.cursor));
-  switch (*state.cursor) {
-    case '(': {
-      NestingLevel level(state);
-      return readList(state);
-    }
-    case '[': {
-      NestingLevel level(state);
-      return readVector(state);
-    }
-    case '"': return readStringTok(state);
-    case '\'': {
-      NestingLevel level(state);
-      return readQuoted(state);
-    }
-    default: return readAtom(state);
-  }
+  return readFormHere(state);
 }
 
 }  // namespace
 
-bool isSymChar(unsigned char byte) { return byteClasses[byte] == symbolByte; }
+bool isSymChar(unsigned char byte) { return byteClasses[byte] >= quoteByte; }
 
 FormReader::FormReader(std::string_view text, CljArena& arena) {
   // Offsets are kept in 32 bits.

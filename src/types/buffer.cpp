@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pellux {
@@ -28,6 +29,19 @@ void reserveLarge(std::string& text, std::size_t bytes) {
   text.reserve(bytes);
   // Only bytes not yet touched benefit.
   adviseLargePages(text.data() + text.size(), text.capacity() - text.size());
+}
+
+void TextBuffer::grow(std::size_t bytes) {
+  const std::size_t size = this->size();
+  const std::size_t capacity = std::max({size + bytes, 2 * static_cast<std::size_t>(limit_ - begin()), std::size_t{256}});
+  // Deliberately uninitialised (no value-initialisation): only written bytes
+  // are ever read.
+  std::unique_ptr<char[]> storage(new char[capacity]);
+  adviseLargePages(storage.get(), capacity);
+  if (size != 0) std::memcpy(storage.get(), begin(), size);
+  storage_ = std::move(storage);
+  end_ = storage_.get() + size;
+  limit_ = storage_.get() + capacity;
 }
 
 }  // namespace pellux

@@ -1,10 +1,18 @@
 // Room for large texts and value storage: the input file, the generated
 // module and the values read from it are tens of megabytes, and writing into
 // fresh memory costs a page fault per page.
+//
+// TextBuffer is the growing text the printer writes into: a writer makes room
+// once for what it is about to store and then stores bytes through a plain
+// pointer, with no size bookkeeping per byte. Its storage is not initialised,
+// so a generous capacity costs only the pages that are really written.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace pellux {
 
@@ -16,5 +24,44 @@ void adviseLargePages(void* data, std::size_t bytes);
 // the system to back it with large pages, which takes most of those page
 // faults away. The text itself is unchanged.
 void reserveLarge(std::string& text, std::size_t bytes);
+
+class TextBuffer {
+ public:
+  explicit TextBuffer(std::size_t capacity = 0) {
+    if (capacity != 0) grow(capacity);
+  }
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+
+  // Makes room for `bytes` more bytes and returns where they go; the writer
+  // then stores at most that many and passes its end to `advance`.
+  char* room(std::size_t bytes) {
+    if (bytes > static_cast<std::size_t>(limit_ - end_)) grow(bytes);
+    return end_;
+  }
+  void advance(char* newEnd) { end_ = newEnd; }
+
+  void put(char c) { *room(1) = c, ++end_; }
+  void put(std::string_view text) {
+    char* at = room(text.size());
+    // An empty view may have no data pointer, which memcpy must not be given.
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    end_ = at + text.size();
+  }
+
+  std::size_t size() const { return static_cast<std::size_t>(end_ - begin()); }
+  std::string_view view() const { return {begin(), size()}; }
+  void clear() { end_ = begin(); }
+
+ private:
+  char* begin() const { return storage_.get(); }
+  // At least `bytes` more room: the capacity doubles, so a text built byte by
+  // byte costs linear time.
+  void grow(std::size_t bytes);
+
+  std::unique_ptr<char[]> storage_;
+  char* end_ = nullptr;
+  char* limit_ = nullptr;
+};
 
 }  // namespace pellux

@@ -1,6 +1,7 @@
 #include "types/types.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -40,15 +41,6 @@ CljVal textValue(CljKind kind, CljArena& arena, std::string_view text) {
 template <typename Element>
 CljVal sequenceValue(CljKind kind, CljArena& arena, std::span<const Element> elements) {
   return sizedValue(kind, arena, elements.data(), elements.size(), sizeof(Element));
-}
-
-void appendJoined(std::string& out, std::span<const CljVal> items) {
-  bool first = true;
-  for (const CljVal& item : items) {
-    if (!first) out += ' ';
-    first = false;
-    appendPrinted(out, item);
-  }
 }
 
 }  // namespace
@@ -108,69 +100,159 @@ std::string_view kindName(CljKind kind) {
   return "ckUnknown";
 }
 
-void appendIntText(std::string& out, std::int64_t value) {
-  char buffer[24];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+namespace {
+
+// The longest texts of the two number rules: "-9223372036854775808", and
+// "-0.00000" followed by 17 digits.
+constexpr std::size_t maxIntText = 20;
+constexpr std::size_t maxFloatText = 32;
+
+char* writeIntText(char* at, std::int64_t value) { return std::to_chars(at, at + maxIntText, value).ptr; }
+
+// Exact powers of ten, as far as a double holds them exactly.
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The shortest digits of a finite positive double that read back as it,
+// and where the decimal point goes: value = 0.d1d2...dn × 10^point.
+struct ShortestDigits {
+  char digits[20];
+  int count = 0;
+  int point = 0;
+};
+
+// Most floats in programs are literals of a few digits, and for those the
+// digits can be found directly. Two different decimals of at most 15
+// significant digits never read as the same double: if the larger one's
+// leading digit is at 10^e or above, both are multiples of 10^(e-14), so they
+// lie at least 10^(e-14) apart, while the doubles that read as one value v
+// span at most one unit in the last place, ulp(v) <= 2^-52 × 10^(e+1) <
+// 0.23 × 10^(e-14). So when the nearest 15-digit decimal to `value` reads
+// back as `value`, it is the only decimal of at most 15 digits that does,
+// and without its trailing zeros it is the shortest text there is (nearest
+// among the shortest, since it is alone). Any double of fewer than 16 digits
+// therefore takes this path; the others fall through to the full search.
+bool fewDigits(double value, ShortestDigits& out) {
+  // The 15-digit integer nearest to value × 10^scale, for a scale that
+  // this range keeps among the exact powers of ten.
+  if (!(value >= 1e-7 && value < 1e15)) return false;
+  // The decimal exponent from the binary one: floor(log10(2) × e2), with
+  // log10(2) as 78913 / 2^18, is the exponent of 2^e2, and value lies below
+  // 2^(e2+1), so the true decimal exponent is that or one more.
+  const int binaryExponent = static_cast<int>((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF) - 1023;
+  int scale = 14 - ((binaryExponent * 78913) >> 18);
+  double scaled = value * exactPowersOfTen[scale];
+  if (scaled < 1e14 && scale < 22) scaled = value * exactPowersOfTen[++scale];
+  if (scaled >= 1e15 && scale > 0) scaled = value * exactPowersOfTen[--scale];
+  if (!(scaled >= 1e14 && scaled < 1e15)) return false;
+  const auto candidate = static_cast<std::uint64_t>(scaled + 0.5);
+  // Reading the candidate back is one correctly rounded division of two
+  // exact doubles, which is what reading its text gives.
+  if (candidate >= 1'000'000'000'000'000 || static_cast<double>(candidate) / exactPowersOfTen[scale] != value) {
+    return false;
+  }
+  std::to_chars(out.digits, out.digits + 15, candidate);
+  out.count = 15;
+  while (out.digits[out.count - 1] == '0') --out.count;
+  out.point = 15 - scale;
+  return true;
 }
 
-void appendFloatText(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "nan";
-    return;
-  }
-  if (std::isinf(value)) {
-    out += value < 0 ? "-inf" : "inf";
-    return;
-  }
-  if (value == 0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
-    return;
-  }
-  if (value < 0) out += '-';
-
+ShortestDigits shortestDigits(double value) {
+  ShortestDigits result;
+  if (fewDigits(value, result)) return result;
   // Shortest round-trip digits, nearest to the exact value among the
-  // shortest: "d[.ddd]e[+-]x" from the standard library, re-laid out below.
+  // shortest: "d[.ddd]e[+-]x" from the standard library.
   char buffer[40];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  std::size_t ePos = text.find('e');
-  char digits[20];
-  int n = 0;
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+  const std::size_t ePos = text.find('e');
   for (char c : text.substr(0, ePos)) {
-    if (c != '.') digits[n++] = c;
+    if (c != '.') result.digits[result.count++] = c;
   }
   int exponent10 = 0;  // value = d1.d2...dn × 10^exponent10
   std::string_view expText = text.substr(ePos + 1);
   if (expText.front() == '+') expText.remove_prefix(1);
   std::from_chars(expText.data(), expText.data() + expText.size(), exponent10);
-  while (n > 1 && digits[n - 1] == '0') --n;
-  const int point = exponent10 + 1;  // decimal point position from the left of the digits
+  while (result.count > 1 && result.digits[result.count - 1] == '0') --result.count;
+  result.point = exponent10 + 1;
+  return result;
+}
 
+char* writeText(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* writeZeros(char* at, int count) {
+  std::memset(at, '0', static_cast<std::size_t>(count));
+  return at + count;
+}
+
+char* writeFloatText(char* at, double value) {
+  if (std::isnan(value)) return writeText(at, "nan");
+  if (std::isinf(value)) return writeText(at, value < 0 ? "-inf" : "inf");
+  if (value == 0) return writeText(at, std::signbit(value) ? "-0.0" : "0.0");
+  if (value < 0) *at++ = '-';
+  const ShortestDigits shortest = shortestDigits(std::fabs(value));
+  const char* const digits = shortest.digits;
+  const int n = shortest.count;
+  const int point = shortest.point;
   if (point >= -6 && point <= 17) {
     if (point <= 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-point), '0');
-      out.append(digits, static_cast<std::size_t>(n));
-    } else if (point < n) {
-      out.append(digits, static_cast<std::size_t>(point));
-      out += '.';
-      out.append(digits + point, static_cast<std::size_t>(n - point));
-    } else {
-      out.append(digits, static_cast<std::size_t>(n));
-      out.append(static_cast<std::size_t>(point - n), '0');
-      out += ".0";
+      at = writeText(at, "0.");
+      at = writeZeros(at, -point);
+      return writeText(at, {digits, static_cast<std::size_t>(n)});
     }
-    return;
+    if (point < n) {
+      at = writeText(at, {digits, static_cast<std::size_t>(point)});
+      *at++ = '.';
+      return writeText(at, {digits + point, static_cast<std::size_t>(n - point)});
+    }
+    at = writeText(at, {digits, static_cast<std::size_t>(n)});
+    at = writeZeros(at, point - n);
+    return writeText(at, ".0");
   }
-  out += digits[0];
+  *at++ = digits[0];
   if (n > 1) {
-    out += '.';
-    out.append(digits + 1, static_cast<std::size_t>(n - 1));
+    *at++ = '.';
+    at = writeText(at, {digits + 1, static_cast<std::size_t>(n - 1)});
   }
-  out += 'e';
-  out += point - 1 < 0 ? '-' : '+';
-  appendIntText(out, std::abs(point - 1));
+  *at++ = 'e';
+  *at++ = point - 1 < 0 ? '-' : '+';
+  return writeIntText(at, std::abs(point - 1));
+}
+
+// A text of `text.size()` bytes between two marks (the marks may be absent).
+void putMarked(TextBuffer& out, char before, std::string_view text, char after) {
+  char* at = out.room(text.size() + 2);
+  if (before != '\0') *at++ = before;
+  if (!text.empty()) at = writeText(at, text);
+  if (after != '\0') *at++ = after;
+  out.advance(at);
+}
+
+void appendJoined(TextBuffer& out, std::span<const CljVal> items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i != 0) out.put(' ');
+    appendPrinted(out, items[i]);
+  }
+}
+
+}  // namespace
+
+void appendIntText(TextBuffer& out, std::int64_t value) { out.advance(writeIntText(out.room(maxIntText), value)); }
+
+void appendFloatText(TextBuffer& out, double value) { out.advance(writeFloatText(out.room(maxFloatText), value)); }
+
+void appendIntText(std::string& out, std::int64_t value) {
+  char buffer[maxIntText];
+  out.append(buffer, writeIntText(buffer, value));
+}
+
+void appendFloatText(std::string& out, double value) {
+  char buffer[maxFloatText];
+  out.append(buffer, writeFloatText(buffer, value));
 }
 
 std::string floatText(double value) {
@@ -179,46 +261,45 @@ std::string floatText(double value) {
   return out;
 }
 
-void appendPrinted(std::string& out, const CljVal& value) {
+void appendPrinted(TextBuffer& out, const CljVal& value) {
   switch (value.kind) {
-    case ckNil: out += "nil"; return;
-    case ckBool: out += boolText(value.boolVal()); return;
+    case ckNil: out.put("nil"); return;
+    case ckBool: out.put(boolText(value.boolVal())); return;
     case ckInt: appendIntText(out, value.intVal()); return;
     case ckFloat: appendFloatText(out, value.floatVal()); return;
-    case ckString:
-      out += '"';
-      out += value.strVal();
-      out += '"';
-      return;
-    case ckKeyword:
-      out += ':';
-      out += value.kwName();
-      return;
-    case ckSymbol: out += value.symName(); return;
+    case ckString: putMarked(out, '"', value.strVal(), '"'); return;
+    case ckKeyword: putMarked(out, ':', value.kwName(), '\0'); return;
+    case ckSymbol: out.put(value.symName()); return;
     case ckList:
-      out += '(';
+      out.put('(');
       appendJoined(out, value.items());
-      out += ')';
+      out.put(')');
       return;
     case ckVector:
-      out += '[';
+      out.put('[');
       appendJoined(out, value.items());
-      out += ']';
+      out.put(']');
       return;
     case ckMap: {
-      out += '{';
+      out.put('{');
       bool first = true;
       for (const CljPair& pair : value.pairs()) {
-        if (!first) out += ", ";
+        if (!first) out.put(", ");
         first = false;
         appendPrinted(out, pair.key);
-        out += ' ';
+        out.put(' ');
         appendPrinted(out, pair.value);
       }
-      out += '}';
+      out.put('}');
       return;
     }
   }
+}
+
+void appendPrinted(std::string& out, const CljVal& value) {
+  TextBuffer printed;
+  appendPrinted(printed, value);
+  out += printed.view();
 }
 
 std::string printValue(const CljVal& value) {

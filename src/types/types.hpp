@@ -41,6 +41,7 @@ inline constexpr std::uint32_t noOffset = 0xFFFFFFFFu;
 
 struct CljPair;
 struct CljVal;
+class TextBuffer;
 
 // Texts and sequences of up to `largeSize - 1` bytes or elements keep their
 // size in the value itself and point straight at their data; larger ones
@@ -191,14 +192,18 @@ inline CljVal atOffset(CljVal value, std::uint32_t offset) {
   return value;
 }
 
-// Kind names ("ckList") and the printed form of a value.
+// Kind names ("ckList") and the printed form of a value. Printing into a
+// TextBuffer (types/buffer.hpp) costs the least; the others print through one.
 std::string_view kindName(CljKind kind);
 std::string printValue(const CljVal& value);
 void appendPrinted(std::string& out, const CljVal& value);
+void appendPrinted(TextBuffer& out, const CljVal& value);
 
 // The integer, boolean and float text rules, shared with the emitter.
 void appendIntText(std::string& out, std::int64_t value);
 void appendFloatText(std::string& out, double value);
+void appendIntText(TextBuffer& out, std::int64_t value);
+void appendFloatText(TextBuffer& out, double value);
 std::string floatText(double value);
 inline std::string_view boolText(bool value) { return value ? "true" : "false"; }
 
