@@ -31,50 +31,55 @@ constexpr std::array<std::string_view, 256> makeManglings() {
 
 constexpr std::array<std::string_view, 256> manglings = makeManglings();
 
-// What the fast pass does with each byte: keep it, make it "_" in place, or
-// hand the rest of the name to the piece-by-piece rewrite.
-enum MangleClass : std::uint8_t { keepByte, underscoreByte, longerByte };
+// The fast pass over a name, one entry per byte: the low byte is what the
+// byte becomes when its replacement is one byte long (itself, or "_"), and
+// the high byte is set when its replacement is longer. The pass stores and
+// collects without a branch per byte, since where a name has a "-" is not
+// something a branch predictor can learn.
+constexpr std::uint16_t longerReplacement = 0x100;
 
-constexpr std::array<std::uint8_t, 256> makeMangleClasses() {
+constexpr std::array<std::uint16_t, 256> makeFastManglings() {
   const std::array<std::string_view, 256> replacements = makeManglings();
-  std::array<std::uint8_t, 256> classes{};
+  std::array<std::uint16_t, 256> fast{};
   for (std::size_t byte = 0; byte < 256; ++byte) {
     const std::string_view replacement = replacements[byte];
-    if (replacement.empty()) continue;
-    classes[byte] = replacement == "_" ? underscoreByte : longerByte;
+    if (replacement.empty()) {
+      fast[byte] = static_cast<std::uint16_t>(byte);
+    } else if (replacement.size() == 1) {
+      fast[byte] = static_cast<unsigned char>(replacement[0]);
+    } else {
+      fast[byte] = longerReplacement;
+    }
   }
-  return classes;
+  return fast;
 }
 
-constexpr std::array<std::uint8_t, 256> mangleClasses = makeMangleClasses();
+constexpr std::array<std::uint16_t, 256> fastManglings = makeFastManglings();
 
 }  // namespace
 
 char* writeMangled(char* at, std::string_view name) {
-  // Most names change, if at all, only where "-" or "." become "_": copy the
-  // name and mend those bytes in place, and rewrite piece by piece only when
-  // a longer replacement turns up.
-  if (!name.empty()) std::memcpy(at, name.data(), name.size());
+  std::uint16_t seen = 0;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const std::uint8_t byteClass = mangleClasses[static_cast<unsigned char>(name[i])];
-    if (byteClass == keepByte) continue;
-    if (byteClass == underscoreByte) {
-      at[i] = '_';
-      continue;
-    }
-    char* out = at + i;
-    for (const char c : name.substr(i)) {
-      const std::string_view piece = manglings[static_cast<unsigned char>(c)];
-      if (piece.empty()) {
-        *out++ = c;
-      } else {
-        std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
-      }
-    }
-    return out;
+    const std::uint16_t entry = fastManglings[static_cast<unsigned char>(name[i])];
+    at[i] = static_cast<char>(entry);
+    seen |= entry;
   }
-  return at + name.size();
+  if (!(seen & longerReplacement)) return at + name.size();
+  // A longer replacement: rewrite piece by piece from the first such byte.
+  std::size_t i = 0;
+  while (!(fastManglings[static_cast<unsigned char>(name[i])] & longerReplacement)) ++i;
+  char* out = at + i;
+  for (const char c : name.substr(i)) {
+    const std::string_view piece = manglings[static_cast<unsigned char>(c)];
+    if (piece.empty()) {
+      *out++ = c;
+    } else {
+      std::memcpy(out, piece.data(), piece.size());
+      out += piece.size();
+    }
+  }
+  return out;
 }
 
 namespace {

@@ -53,9 +53,14 @@ char* Output::scratch(std::size_t bytes) {
 void Output::putIndentFiltered(std::size_t width) {
   if (mode_ == Mode::deciding) {
     std::size_t fed = 0;
-    while (fed < width && mode_ == Mode::deciding) {
+    while (fed < width && mode_ == Mode::deciding && !waitingForMore_) {
       feed(' ');
       ++fed;
+    }
+    if (mode_ == Mode::deciding) {
+      // Whitespace after a beginning is held back with it.
+      pending_.append(width - fed, ' ');
+      return;
     }
     putSpaces(width - fed);
   }
@@ -71,6 +76,7 @@ void Output::beginTrimmed() {
 
 void Output::beginTrimmed(std::span<const std::string_view> beginnings, std::string_view fallback) {
   assert(mode_ == Mode::plain && "a trimmed region begins inside an undecided one");
+  assert(beginnings.size() < 32);
   mode_ = Mode::dropLeading;
   decides_ = true;
   beginnings_ = beginnings;
@@ -95,33 +101,49 @@ void Output::putFiltered(std::string_view text) {
     mode_ = decides_ ? Mode::deciding : Mode::plain;
     pending_.clear();
     waitingForMore_ = false;
+    possible_ = (std::uint32_t{1} << beginnings_.size()) - 1;
   }
-  while (i < text.size() && mode_ == Mode::deciding) feed(text[i++]);
+  while (i < text.size() && mode_ == Mode::deciding) {
+    if (!waitingForMore_) {
+      feed(text[i++]);
+      continue;
+    }
+    // A beginning has been seen; whitespace after it is held back whole.
+    const std::size_t start = i;
+    while (i < text.size() && isStripSpace(text[i])) ++i;
+    pending_.append(text, start, i - start);
+    if (i < text.size()) settle(true);
+  }
   if (i < text.size()) put(text.substr(i));
 }
 
-// One more byte of an undecided region's stripped text.
+// One more byte of an undecided region's stripped text. Only the new byte is
+// compared, against the beginnings that the earlier bytes still fit.
 void Output::feed(char c) {
+  const std::size_t at = pending_.size();
   pending_ += c;
   if (waitingForMore_) {
     if (!isStripSpace(c)) settle(true);
     return;
   }
-  bool possible = false;
-  for (std::string_view beginning : beginnings_) {
-    if (pending_ == beginning) {
+  std::uint32_t stillPossible = 0;
+  for (std::size_t k = 0; k < beginnings_.size(); ++k) {
+    const std::string_view beginning = beginnings_[k];
+    if (!(possible_ >> k & 1) || beginning[at] != c) continue;
+    if (at + 1 == beginning.size()) {
       // A beginning that ends in a space only counts when something other
       // than whitespace follows it, since stripping would cut that space.
-      if (isStripSpace(beginning.back())) {
+      if (isStripSpace(c)) {
         waitingForMore_ = true;
       } else {
         settle(true);
       }
       return;
     }
-    if (beginning.starts_with(pending_)) possible = true;
+    stillPossible |= std::uint32_t{1} << k;
   }
-  if (!possible) settle(false);
+  possible_ = stillPossible;
+  if (!stillPossible) settle(false);
 }
 
 void Output::settle(bool found) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -82,8 +83,8 @@ class Output {
   // What follows, up to endTrimmed(), is placed without surrounding whitespace.
   void beginTrimmed();
   // As beginTrimmed(), and `fallback` goes in front of the stripped text unless
-  // it begins with one of `beginnings`. None of `beginnings` may be a prefix of
-  // another.
+  // it begins with one of `beginnings`: fewer than 32 texts, none empty and
+  // none a prefix of another.
   void beginTrimmed(std::span<const std::string_view> beginnings, std::string_view fallback);
   void endTrimmed();
 
@@ -136,6 +137,7 @@ class Output {
   std::size_t contentStart_ = 0;  // trailing trimming stops here
   std::string pending_;           // held-back first bytes of a deciding region
   bool waitingForMore_ = false;
+  std::uint32_t possible_ = 0;  // the beginnings that the held-back bytes fit, one bit each
 };
 
 }  // namespace pellux
