@@ -4,7 +4,6 @@
 #include "emitter/forms.hpp"
 
 #include <array>
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -29,13 +28,7 @@ bool isOperatorForm(const CljVal& value) {
 
 void putMangled(Output& out, const CljVal& symbol) {
   const std::string_view name = symbol.symName();
-  out.putWith(mangledMost(name.size()), [&](char* at) { return writeMangled(at, name); });
-}
-
-// The integer text rule: the decimal digits, with a minus sign when negative.
-void putInt(Output& out, std::int64_t value) {
-  constexpr std::size_t most = 20;
-  out.putWith(most, [&](char* at) { return std::to_chars(at, at + most, value).ptr; });
+  out.putWritten(mangledMost(name.size()), [&](char* at) { return writeMangled(at, name); });
 }
 
 void emitJoined(Output& out, std::span<const CljVal> items, int indent, std::string_view separator) {
@@ -261,16 +254,11 @@ void emitExpr(Output& out, const CljVal& value, int indent) {
   switch (value.kind) {
     case ckNil: out.put("nil"); break;
     case ckBool: out.put(boolText(value.boolVal())); break;
-    case ckInt: putInt(out, value.intVal()); break;
-    case ckFloat: {
-      std::string text;
-      appendFloatLiteral(text, value.floatVal());
-      out.put(text);
-      break;
-    }
+    case ckInt: out.putAppended([&](TextBuffer& text) { appendIntText(text, value.intVal()); }); break;
+    case ckFloat: out.putAppended([&](TextBuffer& text) { appendFloatLiteral(text, value.floatVal()); }); break;
     case ckString: {
       const std::string_view text = value.strVal();
-      out.putWith(stringLiteralMost(text.size()), [&](char* at) { return writeStringLiteral(at, text); });
+      out.putWritten(stringLiteralMost(text.size()), [&](char* at) { return writeStringLiteral(at, text); });
       break;
     }
     case ckKeyword:

@@ -145,15 +145,27 @@ void mangleName(std::string& out, std::string_view name) {
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
+namespace {
+
+void putText(std::string& out, std::string_view text) { out += text; }
+void putText(TextBuffer& out, std::string_view text) { out.put(text); }
+
 // Nim has no literal for these values, only these constants.
-void appendFloatLiteral(std::string& out, double value) {
+template <typename Text>
+void appendFloatLiteralTo(Text& out, double value) {
   if (std::isnan(value)) {
-    out += "NaN";
+    putText(out, "NaN");
   } else if (std::isinf(value)) {
-    out += value > 0 ? "Inf" : "NegInf";
+    putText(out, value > 0 ? "Inf" : "NegInf");
   } else {
     appendFloatText(out, value);
   }
 }
+
+}  // namespace
+
+void appendFloatLiteral(std::string& out, double value) { appendFloatLiteralTo(out, value); }
+
+void appendFloatLiteral(TextBuffer& out, double value) { appendFloatLiteralTo(out, value); }
 
 }  // namespace pellux

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "types/buffer.hpp"
+
 namespace pellux {
 
 // The one rewriting of a symbol's name into an identifier of the module.
@@ -27,5 +29,6 @@ void appendStringLiteral(std::string& out, std::string_view text);
 // A float by the float text rule, or the Nim constant for a value that has no
 // literal (NaN, Inf, NegInf).
 void appendFloatLiteral(std::string& out, double value);
+void appendFloatLiteral(TextBuffer& out, double value);
 
 }  // namespace pellux

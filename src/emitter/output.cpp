@@ -1,11 +1,8 @@
-// The emission buffer's storage, and its trimmed regions: dropping leading
-// whitespace, deciding on a word in front, trimming trailing whitespace.
+// The emission buffer's trimmed regions: dropping leading whitespace,
+// deciding on a word in front, trimming trailing whitespace.
 #include "emitter/output.hpp"
 
-#include <algorithm>
 #include <cassert>
-
-#include "types/buffer.hpp"
 
 namespace pellux {
 
@@ -16,39 +13,7 @@ constexpr bool isStripSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Fresh storage of `bytes` bytes, left uninitialised: only written bytes are
-// ever read.
-std::unique_ptr<char[]> uninitialised(std::size_t bytes) {
-  std::unique_ptr<char[]> storage(new char[bytes]);
-  adviseLargePages(storage.get(), bytes);
-  return storage;
-}
-
 }  // namespace
-
-void Output::reserve(std::size_t bytes) {
-  const std::size_t size = text().size();
-  if (bytes > size) (void)room(bytes - size);
-}
-
-void Output::grow(std::size_t bytes) {
-  const std::size_t size = text().size();
-  const std::size_t capacity = static_cast<std::size_t>(limit_ - storage_.get());
-  const std::size_t wanted = std::max({size + bytes, 2 * capacity, std::size_t{4096}});
-  std::unique_ptr<char[]> storage = uninitialised(wanted);
-  if (size != 0) std::memcpy(storage.get(), storage_.get(), size);
-  storage_ = std::move(storage);
-  end_ = storage_.get() + size;
-  limit_ = storage_.get() + wanted;
-}
-
-char* Output::scratch(std::size_t bytes) {
-  if (bytes > scratchSize_) {
-    scratchSize_ = std::max(bytes, 2 * scratchSize_);
-    scratch_ = uninitialised(scratchSize_);
-  }
-  return scratch_.get();
-}
 
 void Output::putIndentFiltered(std::size_t width) {
   if (mode_ == Mode::deciding) {
@@ -89,8 +54,10 @@ void Output::endTrimmed() {
   // after it but whitespace, which stripping removes.
   if (decides_ && mode_ != Mode::plain) settle(false);
   mode_ = Mode::plain;
-  const char* const start = storage_.get() + contentStart_;
-  while (end_ > start && isStripSpace(end_[-1])) --end_;
+  const char* const start = buffer_.view().data() + contentStart_;
+  char* end = buffer_.room(0);
+  while (end > start && isStripSpace(end[-1])) --end;
+  buffer_.advance(end);
 }
 
 void Output::putFiltered(std::string_view text) {

@@ -1,9 +1,10 @@
 // The one buffer a whole emission writes into, with trimmed regions.
 //
-// Text is stored through a plain pointer into storage that is never
-// initialised beforehand: a writer makes room for the most it may store, then
-// stores bytes and moves the end. So a generous room costs nothing but
-// address space, and the pages really written are the only ones touched.
+// Text is stored through a plain pointer into a TextBuffer, whose storage is
+// never initialised beforehand: a writer makes room for the most it may
+// store, then stores bytes and moves the end. So a generous room costs
+// nothing but address space, and the pages really written are the only ones
+// touched.
 //
 // Several rules place a sub-form's text stripped of surrounding whitespace,
 // sometimes behind a word ("discard ") that depends on how the stripped text
@@ -23,10 +24,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "types/buffer.hpp"
 
 namespace pellux {
 
@@ -37,25 +39,24 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   // Room for about this many bytes in all, to spare regrowing.
-  void reserve(std::size_t bytes);
+  void reserve(std::size_t bytes) {
+    const std::size_t size = buffer_.size();
+    if (bytes > size) (void)buffer_.room(bytes - size);
+  }
 
   void put(std::string_view text) {
     if (mode_ != Mode::plain) [[unlikely]] {
       putFiltered(text);
       return;
     }
-    char* at = room(text.size());
-    // An empty view may have no data pointer, which memcpy must not be given.
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    end_ = at + text.size();
+    buffer_.put(text);
   }
   void put(char c) {
     if (mode_ != Mode::plain) [[unlikely]] {
       putFiltered(std::string_view(&c, 1));
       return;
     }
-    *room(1) = c;
-    ++end_;
+    buffer_.put(c);
   }
 
   // The indentation prefix of a level: two spaces per level.
@@ -69,15 +70,26 @@ class Output {
     putSpaces(width);
   }
 
+  // Text that `append`(TextBuffer&) appends to the buffer it is given: the
+  // module's own, unless a region is still looking at its first bytes.
+  template <typename Append>
+  void putAppended(Append append) {
+    if (mode_ != Mode::plain) [[unlikely]] {
+      // Only the first bytes of a region come here; they are stored aside
+      // and then filtered in.
+      scratch_.clear();
+      append(scratch_);
+      putFiltered(scratch_.view());
+      return;
+    }
+    append(buffer_);
+  }
+
   // Text stored by `write`(char* at), which stores at most `most` bytes from
   // `at` on and returns the end of what it stored.
   template <typename Write>
-  void putWith(std::size_t most, Write write) {
-    if (mode_ != Mode::plain) [[unlikely]] {
-      putFilteredWith(most, write);
-      return;
-    }
-    end_ = write(room(most));
+  void putWritten(std::size_t most, Write write) {
+    putAppended([&](TextBuffer& buffer) { buffer.advance(write(buffer.room(most))); });
   }
 
   // What follows, up to endTrimmed(), is placed without surrounding whitespace.
@@ -89,46 +101,28 @@ class Output {
   void endTrimmed();
 
   // Everything written so far; valid until the next write.
-  std::string_view text() const { return {storage_.get(), static_cast<std::size_t>(end_ - storage_.get())}; }
+  std::string_view text() const { return buffer_.view(); }
 
  private:
   enum class Mode { plain, dropLeading, deciding };
-
-  // Where `bytes` more bytes can go.
-  char* room(std::size_t bytes) {
-    if (bytes > static_cast<std::size_t>(limit_ - end_)) [[unlikely]] grow(bytes);
-    return end_;
-  }
-  void grow(std::size_t bytes);
 
   void putSpaces(std::size_t count) {
     // Whole blocks of spaces, the last one reaching past the indentation into
     // the room asked for; what lies past the end is overwritten later.
     static constexpr std::size_t block = 32;
     static constexpr char spaces[block + 1] = "                                ";
-    char* at = room(count + block);
+    char* const at = buffer_.room(count + block);
     for (std::size_t i = 0; i < count; i += block) std::memcpy(at + i, spaces, block);
-    end_ = at + count;
+    buffer_.advance(at + count);
   }
 
   void putFiltered(std::string_view text);
   void putIndentFiltered(std::size_t width);
-  template <typename Write>
-  void putFilteredWith(std::size_t most, Write write) {
-    // Only the first bytes of a region come here; they are stored aside and
-    // then filtered in.
-    char* const at = scratch(most);
-    putFiltered(std::string_view(at, static_cast<std::size_t>(write(at) - at)));
-  }
-  char* scratch(std::size_t bytes);
   void feed(char c);
   void settle(bool found);
 
-  std::unique_ptr<char[]> storage_;
-  char* end_ = nullptr;
-  char* limit_ = nullptr;
-  std::unique_ptr<char[]> scratch_;
-  std::size_t scratchSize_ = 0;
+  TextBuffer buffer_;
+  TextBuffer scratch_;
 
   Mode mode_ = Mode::plain;
   bool decides_ = false;
