@@ -29,57 +29,43 @@ constexpr std::array<std::string_view, 256> makeManglings() {
   return table;
 }
 
-constexpr std::array<std::string_view, 256> manglings = makeManglings();
+// Every byte's replacement as a piece of a fixed size: its text, padded, and
+// its length. Each byte of a name is then one store of the whole piece and
+// one step forward by its length, with no branch on what the byte is: where
+// a name has a "-" is not something a branch predictor can learn.
+struct ManglePiece {
+  char text[7];
+  std::uint8_t size;
+};
 
-// The fast pass over a name, one entry per byte: the low byte is what the
-// byte becomes when its replacement is one byte long (itself, or "_"), and
-// the high byte is set when its replacement is longer. The pass stores and
-// collects without a branch per byte, since where a name has a "-" is not
-// something a branch predictor can learn.
-constexpr std::uint16_t longerReplacement = 0x100;
-
-constexpr std::array<std::uint16_t, 256> makeFastManglings() {
+constexpr std::array<ManglePiece, 256> makeManglePieces() {
   const std::array<std::string_view, 256> replacements = makeManglings();
-  std::array<std::uint16_t, 256> fast{};
+  std::array<ManglePiece, 256> pieces{};
   for (std::size_t byte = 0; byte < 256; ++byte) {
     const std::string_view replacement = replacements[byte];
     if (replacement.empty()) {
-      fast[byte] = static_cast<std::uint16_t>(byte);
-    } else if (replacement.size() == 1) {
-      fast[byte] = static_cast<unsigned char>(replacement[0]);
-    } else {
-      fast[byte] = longerReplacement;
+      pieces[byte].text[0] = static_cast<char>(byte);
+      pieces[byte].size = 1;
+      continue;
     }
+    for (std::size_t i = 0; i < replacement.size(); ++i) pieces[byte].text[i] = replacement[i];
+    pieces[byte].size = static_cast<std::uint8_t>(replacement.size());
   }
-  return fast;
+  return pieces;
 }
 
-constexpr std::array<std::uint16_t, 256> fastManglings = makeFastManglings();
+constexpr std::array<ManglePiece, 256> manglePieces = makeManglePieces();
+static_assert(sizeof(ManglePiece) == 8, "a piece is stored as one word");
 
 }  // namespace
 
 char* writeMangled(char* at, std::string_view name) {
-  std::uint16_t seen = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const std::uint16_t entry = fastManglings[static_cast<unsigned char>(name[i])];
-    at[i] = static_cast<char>(entry);
-    seen |= entry;
+  for (const char c : name) {
+    const ManglePiece& piece = manglePieces[static_cast<unsigned char>(c)];
+    std::memcpy(at, &piece, sizeof piece);
+    at += piece.size;
   }
-  if (!(seen & longerReplacement)) return at + name.size();
-  // A longer replacement: rewrite piece by piece from the first such byte.
-  std::size_t i = 0;
-  while (!(fastManglings[static_cast<unsigned char>(name[i])] & longerReplacement)) ++i;
-  char* out = at + i;
-  for (const char c : name.substr(i)) {
-    const std::string_view piece = manglings[static_cast<unsigned char>(c)];
-    if (piece.empty()) {
-      *out++ = c;
-    } else {
-      std::memcpy(out, piece.data(), piece.size());
-      out += piece.size();
-    }
-  }
-  return out;
+  return at;
 }
 
 namespace {

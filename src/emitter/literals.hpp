@@ -1,9 +1,9 @@
 // Literal text and names in the generated module: string literals, float
 // literals and the one rewriting of a symbol's name into an identifier.
 //
-// The writers store through a plain pointer into room the caller has made:
-// at most the `...Most` bytes for the given size, and return the end of what
-// they stored. The appenders do the same onto a string. None can fail. Both
+// The writers store through a plain pointer into room the caller has made
+// for the `...Most` bytes of the given size, and return the end of the text
+// they wrote; they may leave scratch bytes past that end, within the room. The appenders do the same onto a string. None can fail. Both
 // translations of the program use these, so a name or a literal reads the
 // same in either.
 #pragma once
@@ -17,7 +17,7 @@
 namespace pellux {
 
 // The one rewriting of a symbol's name into an identifier of the module.
-constexpr std::size_t mangledMost(std::size_t nameSize) { return 6 * nameSize; }
+constexpr std::size_t mangledMost(std::size_t nameSize) { return 6 * nameSize + 8; }
 char* writeMangled(char* at, std::string_view name);
 void mangleName(std::string& out, std::string_view name);
 

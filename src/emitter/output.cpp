@@ -70,6 +70,7 @@ void Output::putFiltered(std::string_view text) {
     waitingForMore_ = false;
     possible_ = (std::uint32_t{1} << beginnings_.size()) - 1;
   }
+  if (mode_ == Mode::deciding && pending_.empty()) i = decideAtOnce(text, i);
   while (i < text.size() && mode_ == Mode::deciding) {
     if (!waitingForMore_) {
       feed(text[i++]);
@@ -82,6 +83,31 @@ void Output::putFiltered(std::string_view text) {
     if (i < text.size()) settle(true);
   }
   if (i < text.size()) put(text.substr(i));
+}
+
+// The first bytes of a region's stripped text usually arrive together and
+// settle the question at once: they begin with a beginning, or they fit none.
+// Only a text that is a part of a beginning is left to be fed byte by byte.
+// Returns how far `text` has been used.
+std::size_t Output::decideAtOnce(std::string_view text, std::size_t from) {
+  const std::string_view rest = text.substr(from);
+  bool couldGrowInto = false;
+  for (const std::string_view beginning : beginnings_) {
+    if (rest.starts_with(beginning)) {
+      pending_.assign(beginning);
+      // A beginning that ends in a space waits for something that is not
+      // whitespace, which the caller looks for.
+      if (isStripSpace(beginning.back())) {
+        waitingForMore_ = true;
+      } else {
+        settle(true);
+      }
+      return from + beginning.size();
+    }
+    if (beginning.starts_with(rest)) couldGrowInto = true;
+  }
+  if (!couldGrowInto) settle(false);
+  return from;
 }
 
 // One more byte of an undecided region's stripped text. Only the new byte is

@@ -118,6 +118,7 @@ class Output {
 
   void putFiltered(std::string_view text);
   void putIndentFiltered(std::size_t width);
+  std::size_t decideAtOnce(std::string_view text, std::size_t from);
   void feed(char c);
   void settle(bool found);
 
