@@ -70,49 +70,56 @@ char* writeMangled(char* at, std::string_view name) {
 
 namespace {
 
-// The bytes a string literal writes as they are: not control bytes, DEL, the
-// double quote or the backslash.
-constexpr std::array<bool, 256> makePlainLiteralBytes() {
-  std::array<bool, 256> plain{};
-  for (std::size_t byte = 0x20; byte < 256; ++byte) plain[byte] = byte != 0x7F && byte != '"' && byte != '\\';
-  return plain;
+// What each byte becomes inside a string literal, as a piece of a fixed
+// size, written the same way as a mangled name. Control bytes, DEL, the
+// double quote and the backslash are escaped: the five the reader decodes by
+// their letters, the others, which would be invisible or break the line in
+// the module, by their code.
+struct LiteralPiece {
+  char text[4];
+  std::uint32_t size;
+};
+
+constexpr std::array<LiteralPiece, 256> makeLiteralPieces() {
+  constexpr std::string_view hexDigits = "0123456789ABCDEF";
+  std::array<LiteralPiece, 256> pieces{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    LiteralPiece& piece = pieces[byte];
+    const bool plain = byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '\\';
+    if (plain) {
+      piece.text[0] = static_cast<char>(byte);
+      piece.size = 1;
+      continue;
+    }
+    piece.text[0] = '\\';
+    piece.size = 2;
+    switch (byte) {
+      case '"': piece.text[1] = '"'; break;
+      case '\\': piece.text[1] = '\\'; break;
+      case '\n': piece.text[1] = 'n'; break;
+      case '\r': piece.text[1] = 'r'; break;
+      case '\t': piece.text[1] = 't'; break;
+      default:
+        piece.text[1] = 'x';
+        piece.text[2] = hexDigits[byte >> 4];
+        piece.text[3] = hexDigits[byte & 0xF];
+        piece.size = 4;
+    }
+  }
+  return pieces;
 }
 
-constexpr std::array<bool, 256> plainLiteralBytes = makePlainLiteralBytes();
+constexpr std::array<LiteralPiece, 256> literalPieces = makeLiteralPieces();
 
 }  // namespace
 
 char* writeStringLiteral(char* at, std::string_view text) {
-  static constexpr char hexDigits[] = "0123456789ABCDEF";
   *at++ = '"';
-  std::size_t runStart = 0;
-  const auto copyRun = [&](std::size_t runEnd) {
-    if (runEnd > runStart) std::memcpy(at, text.data() + runStart, runEnd - runStart);
-    at += runEnd - runStart;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (plainLiteralBytes[byte]) continue;
-    copyRun(i);
-    runStart = i + 1;
-    at[0] = '\\';
-    switch (byte) {
-      case '"': at[1] = '"'; break;
-      case '\\': at[1] = '\\'; break;
-      case '\n': at[1] = 'n'; break;
-      case '\r': at[1] = 'r'; break;
-      case '\t': at[1] = 't'; break;
-      default:
-        // Other control bytes would be invisible or break the line in the
-        // module; an escape keeps the literal denoting the same bytes.
-        at[1] = 'x';
-        at[2] = hexDigits[byte >> 4];
-        at[3] = hexDigits[byte & 0xF];
-        at += 2;
-    }
-    at += 2;
+  for (const char c : text) {
+    const LiteralPiece& piece = literalPieces[static_cast<unsigned char>(c)];
+    std::memcpy(at, piece.text, sizeof piece.text);
+    at += piece.size;
   }
-  copyRun(text.size());
   *at++ = '"';
   return at;
 }
