@@ -1,5 +1,6 @@
 #include "emitter/faithful/builtins.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace pellux::faithful {
@@ -45,11 +46,19 @@ constexpr std::array<Builtin, 36> builtins = {{
     {"nil?", "rtIsNil", true, false, ""},
 }};
 
+constexpr std::size_t longestName = [] {
+  std::size_t longest = 0;
+  for (const Builtin& builtin : builtins) longest = std::max(longest, builtin.clojureName.size());
+  return longest;
+}();
+
 }  // namespace
 
 const Builtin* findBuiltin(std::string_view clojureName) {
+  if (clojureName.empty() || clojureName.size() > longestName) return nullptr;
   for (const Builtin& builtin : builtins) {
-    if (builtin.clojureName == clojureName) return &builtin;
+    // The first byte rules out nearly all, without a call to compare.
+    if (builtin.clojureName[0] == clojureName[0] && builtin.clojureName == clojureName) return &builtin;
   }
   return nullptr;
 }

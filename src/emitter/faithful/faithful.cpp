@@ -11,12 +11,14 @@
 // the translation stays linear in the size of the program.
 #include "emitter/faithful/faithful.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "emitter/faithful/builtins.hpp"
+#include "emitter/faithful/form_memo.hpp"
+#include "emitter/faithful/form_names.hpp"
 #include "emitter/faithful/name_table.hpp"
 #include "emitter/faithful/names.hpp"
 #include "emitter/faithful/nim_text.hpp"
@@ -39,12 +41,16 @@ std::uint32_t offsetOf(const CljVal& value) { return value.offset; }
 // The forms whose head is a special form or one of the macros the
 // translation knows; they can never be shadowed in head position.
 bool isSpecialName(std::string_view name) {
-  static constexpr std::string_view names[] = {"def", "defn",  "declare", "fn", "let",  "if",
-                                               "do",  "quote", "and",     "or", "when", "cond"};
-  for (std::string_view special : names) {
-    if (special == name) return true;
+  // By length first: nearly every head is a call, and most are ruled out
+  // without comparing a byte.
+  switch (name.size()) {
+    case 2: return name == "fn" || name == "if" || name == "do" || name == "or";
+    case 3: return name == "def" || name == "let" || name == "and";
+    case 4: return name == "defn" || name == "when" || name == "cond";
+    case 5: return name == "quote";
+    case 7: return name == "declare";
+    default: return false;
   }
-  return false;
 }
 
 bool isSpecialForm(const CljVal& form) {
@@ -120,20 +126,66 @@ struct FaithfulEmitter::State {
 
   // Every top-level name the survey or the translation met, one record per
   // name at the name's index (a deque: records never move).
+  static constexpr std::uint32_t none = faithful::NameTable::absent;
   faithful::NameTable globalNames;
   std::deque<Global> globals;
+  // Each name met as a symbol in the current top-level form has one record:
+  // the top-level name, the innermost local binding and the builtin it may
+  // stand for. The form's names are found in a small table of their own, so
+  // the program's large one is asked once per name and form.
+  // The top-level name and the builtin are looked up only when a use of the
+  // name is not a local's (a name bound as a local is mostly used only so).
+  static constexpr std::uint32_t notLookedUp = none - 1;
+  struct Symbol {
+    std::string_view name;
+    std::uint32_t global = notLookedUp;  // index in `globals`, or none
+    std::uint32_t local = none;          // index in `localStack`
+    const Builtin* builtin = nullptr;
+  };
+  faithful::FormNames formNames;
+  std::vector<Symbol> symbols;
+  // Builtins that a top-level name of the program hides somewhere: only
+  // their names need the large table.
+  std::vector<const Builtin*> hiddenBuiltins;
+  std::uint32_t symbolFor(std::string_view name) {
+    const std::uint32_t hash = faithful::NameTable::hashOf(name);
+    if (const std::uint32_t known = formNames.find(name, hash); known != faithful::FormNames::absent) return known;
+    const auto index = static_cast<std::uint32_t>(symbols.size());
+    symbols.push_back(Symbol{name});
+    formNames.add(name, hash, index);
+    return index;
+  }
+  // The symbol's top-level name and builtin, found on first need.
+  Symbol& lookedUp(std::uint32_t index) {
+    Symbol& symbol = symbols[index];
+    if (symbol.global != notLookedUp) return symbol;
+    symbol.builtin = faithful::findBuiltin(symbol.name);
+    const bool hidden = symbol.builtin != nullptr &&
+                        std::find(hiddenBuiltins.begin(), hiddenBuiltins.end(), symbol.builtin) != hiddenBuiltins.end();
+    symbol.global = symbol.builtin != nullptr && !hidden ? none : globalNames.find(symbol.name);
+    return symbol;
+  }
   std::vector<const Global*> globalOrder;
-  // Local bindings in scope: for each Clojure name, its identifiers (with
-  // their static types), innermost last.
+  // Local bindings in scope, innermost last; each remembers the binding of
+  // its name that it hides.
   struct Local {
     std::string ident;
     StaticType type = StaticType::object;
+    std::uint32_t symbol = none;
+    std::uint32_t hidden = none;
   };
-  std::unordered_map<std::string_view, std::vector<Local>> locals;
-  // Forms already bound to a temporary, and whether a form needs statements.
-  std::unordered_map<const CljVal*, std::string> temps;
-  std::unordered_map<const CljVal*, bool> needsStatementsMemo;
-  std::unordered_map<const CljVal*, StaticType> staticTypeMemo;
+  std::vector<Local> localStack;
+  // Forms already bound to a temporary (an index in `tempIdents`, used
+  // once), whether a form needs statements, and its static type.
+  faithful::FormMemo<std::uint32_t> temps;
+  std::vector<std::string> tempIdents;
+  std::size_t liveTemps = 0;
+  faithful::FormMemo<bool> needsStatementsMemo;
+  faithful::FormMemo<StaticType> staticTypeMemo;
+  bool hasTemp(const CljVal& form) {
+    const std::uint32_t* temp = liveTemps == 0 ? nullptr : temps.find(&form);
+    return temp != nullptr && *temp != none;
+  }
 
   // Module sections.
   std::string forwardDecls;
@@ -149,11 +201,18 @@ struct FaithfulEmitter::State {
   Global& globalEntry(std::string_view name) {
     bool added = false;
     const std::uint32_t index = globalNames.insert(name, added);
-    if (added) globals.emplace_back().clojureName = std::string(name);
+    if (added) {
+      globals.emplace_back().clojureName = std::string(name);
+      if (const Builtin* builtin = faithful::findBuiltin(name)) hiddenBuiltins.push_back(builtin);
+      // A record of the current form that found no such name learns of it.
+      const std::uint32_t symbol = formNames.find(name, faithful::NameTable::hashOf(name));
+      if (symbol != faithful::FormNames::absent) symbols[symbol].global = notLookedUp;
+    }
     return globals[index];
   }
 
   // ---- top level ----
+  void forgetForm();
   void topLevel(const CljVal& form);
   void comment(const CljVal& form);
   void topDef(const CljVal& form);
@@ -235,19 +294,23 @@ struct FaithfulEmitter::State {
   // Whether `resolve` would find the builtin of that name (neither a local
   // nor a defined name hides it), without failing on unknown names.
   bool resolvesToBuiltin(std::string_view name) {
-    if (locals.count(name)) return false;
-    if (const std::uint32_t index = globalNames.find(name); index != faithful::NameTable::absent) {
-      if (globals[index].registered) return false;
-    }
-    return faithful::findBuiltin(name) != nullptr;
+    const std::uint32_t index = symbolFor(name);
+    if (symbols[index].local != none) return false;
+    const Symbol& symbol = lookedUp(index);
+    if (symbol.global != none && globals[symbol.global].registered) return false;
+    return symbol.builtin != nullptr;
   }
   void bindLocal(std::string_view name, std::string ident, StaticType type = StaticType::object) {
-    locals[name].push_back(Local{std::move(ident), type});
+    const std::uint32_t symbol = symbolFor(name);
+    localStack.push_back(Local{std::move(ident), type, symbol, symbols[symbol].local});
+    symbols[symbol].local = static_cast<std::uint32_t>(localStack.size() - 1);
   }
-  void unbindLocal(std::string_view name) {
-    auto found = locals.find(name);
-    found->second.pop_back();
-    if (found->second.empty()) locals.erase(found);
+  // Ends the bindings made since the stack had `depth` of them.
+  void unbindLocals(std::size_t depth) {
+    while (localStack.size() > depth) {
+      symbols[localStack.back().symbol].local = localStack.back().hidden;
+      localStack.pop_back();
+    }
   }
   std::string valueIdentOf(Global& global);
   std::string localName(std::string_view name) {
@@ -303,16 +366,18 @@ void FaithfulEmitter::State::surveyForm(const CljVal& form) {
 
 FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& symbol) {
   const std::string_view name = symbol.symName();
-  if (auto local = locals.find(name); local != locals.end()) {
-    return Resolved{Resolved::localName, &local->second.back().ident};
+  const std::uint32_t index = symbolFor(name);
+  if (const std::uint32_t local = symbols[index].local; local != none) {
+    return Resolved{Resolved::localName, &localStack[local].ident};
   }
-  if (const std::uint32_t index = globalNames.find(name); index != faithful::NameTable::absent) {
+  const Symbol& known = lookedUp(index);
+  if (known.global != none) {
     // A name only the survey has seen is not defined yet.
-    if (Global& global = globals[index]; global.registered) return Resolved{Resolved::globalName, &global.ident, &global};
+    if (Global& global = globals[known.global]; global.registered) {
+      return Resolved{Resolved::globalName, &global.ident, &global};
+    }
   }
-  if (const Builtin* builtin = faithful::findBuiltin(name)) {
-    return Resolved{Resolved::builtinName, nullptr, nullptr, builtin};
-  }
+  if (known.builtin != nullptr) return Resolved{Resolved::builtinName, nullptr, nullptr, known.builtin};
   fail(symbol, "Unable to resolve symbol: " + std::string(name));
 }
 
@@ -442,7 +507,7 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
   comment(form);
   const auto params = rest[0].items();
   std::string signature = "(";
-  std::vector<std::string_view> bound;
+  const std::size_t outerLocals = localStack.size();
   for (std::size_t i = 0; i < params.size(); ++i) {
     const CljVal& param = params[i];
     std::string ident = paramName(param);
@@ -450,7 +515,6 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
     signature += ident;
     signature += ": RtVal";
     bindLocal(param.symName(), std::move(ident));
-    bound.push_back(param.symName());
   }
   signature += "): RtVal";
   global.params = signature;
@@ -459,7 +523,7 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
   line("proc " + global.ident + signature + " =");
   indent = 1;
   emitBody(rest.subspan(1), assignTo("result"));
-  for (std::string_view param : bound) unbindLocal(param);
+  unbindLocals(outerLocals);
   global.bound = true;
 }
 
@@ -467,7 +531,7 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
 
 bool FaithfulEmitter::State::needsStatements(const CljVal& form) {
   if ((form.kind != ckList && form.kind != ckVector) || form.items().empty()) return false;
-  if (auto known = needsStatementsMemo.find(&form); known != needsStatementsMemo.end()) return known->second;
+  if (const bool* known = needsStatementsMemo.find(&form)) return *known;
   bool needs = false;
   if (isSpecialForm(form)) {
     needs = headName(form) != "quote";
@@ -479,7 +543,7 @@ bool FaithfulEmitter::State::needsStatements(const CljVal& form) {
       }
     }
   }
-  needsStatementsMemo.emplace(&form, needs);
+  needsStatementsMemo.add(&form, needs);
   return needs;
 }
 
@@ -521,7 +585,16 @@ void FaithfulEmitter::State::prepareItems(std::span<const CljVal> items) {
 void FaithfulEmitter::State::materialize(const CljVal& form) {
   std::string ident = localName("tmp");
   emitTo(form, declareAs(ident));
-  temps.emplace(&form, std::move(ident));
+  if (std::uint32_t* temp = temps.find(&form)) {
+    // Bound again: a temporary not yet used stays the form's.
+    if (*temp != none) return;
+    *temp = static_cast<std::uint32_t>(tempIdents.size());
+    ++liveTemps;
+  } else {
+    temps.add(&form, static_cast<std::uint32_t>(tempIdents.size()));
+    ++liveTemps;
+  }
+  tempIdents.push_back(std::move(ident));
 }
 
 // ---- statements ------------------------------------------------------------
@@ -716,7 +789,7 @@ void FaithfulEmitter::State::emitLet(const CljVal& form, Dest dest) {
   line("block:");
   ++indent;
   const std::size_t before = out->size();
-  std::vector<std::string_view> bound;
+  const std::size_t outerLocals = localStack.size();
   for (std::size_t i = 0; i < bindings.size(); i += 2) {
     const CljVal& name = bindings[i];
     if (name.kind != ckSymbol) fail(name, "let binding name must be a symbol");
@@ -725,12 +798,11 @@ void FaithfulEmitter::State::emitLet(const CljVal& form, Dest dest) {
     const StaticType type = staticType(bindings[i + 1]);
     emitTo(bindings[i + 1], declareAs(ident));
     bindLocal(name.symName(), std::move(ident), type);
-    bound.push_back(name.symName());
   }
   emitBody(items.subspan(2), dest);
   if (out->size() == before) line("discard");
   --indent;
-  for (auto it = bound.rbegin(); it != bound.rend(); ++it) unbindLocal(*it);
+  unbindLocals(outerLocals);
 }
 
 // A function value: a nested procedure taking the arguments as one array,
@@ -748,19 +820,22 @@ void FaithfulEmitter::State::emitFn(const CljVal& form, const Dest& dest, std::s
   const std::string procIdent = localName(fnName.empty() ? std::string_view("fn") : fnName);
   line("proc " + procIdent + "(args: openArray[RtVal]): RtVal =");
   ++indent;
+  const std::size_t outerLocals = localStack.size();
   if (bindSelf) bindLocal(fnName, selfIdent);
-  std::vector<std::string_view> bound;
   for (std::size_t i = 0; i < params.size(); ++i) {
     const CljVal& param = params[i];
     std::string ident = paramName(param);
-    line("let " + ident + " = args[" + std::to_string(i) + "]");
+    startLine();
+    *out += "let ";
+    *out += ident;
+    *out += " = args[";
+    appendIntText(*out, static_cast<std::int64_t>(i));
+    *out += "]\n";
     bindLocal(param.symName(), std::move(ident));
-    bound.push_back(param.symName());
   }
   emitBody(rest.subspan(1), assignTo("result"));
   --indent;
-  for (auto it = bound.rbegin(); it != bound.rend(); ++it) unbindLocal(*it);
-  if (bindSelf) unbindLocal(fnName);
+  unbindLocals(outerLocals);
 
   std::string value = "rtFn(";
   faithful::appendNimString(value, "user/" + std::string(fnName.empty() ? std::string_view("fn") : fnName));
@@ -883,9 +958,10 @@ void FaithfulEmitter::State::writeItems(std::span<const CljVal> items) {
 }
 
 void FaithfulEmitter::State::writeExpr(const CljVal& form) {
-  if (auto temp = temps.find(&form); temp != temps.end()) {
-    *out += temp->second;
-    temps.erase(temp);
+  if (std::uint32_t* temp = liveTemps == 0 ? nullptr : temps.find(&form); temp != nullptr && *temp != none) {
+    *out += tempIdents[*temp];
+    *temp = none;
+    --liveTemps;
     return;
   }
   switch (form.kind) {
@@ -1006,15 +1082,15 @@ StaticType FaithfulEmitter::State::staticType(const CljVal& form) {
     case ckInt: return StaticType::primLong;
     case ckFloat: return StaticType::primDouble;
     case ckSymbol: {
-      const auto local = locals.find(form.symName());
-      return local == locals.end() ? StaticType::object : local->second.back().type;
+      const Symbol& symbol = symbols[symbolFor(form.symName())];
+      return symbol.local == none ? StaticType::object : localStack[symbol.local].type;
     }
     case ckList: break;
     default: return StaticType::object;
   }
   const auto items = form.items();
   if (items.empty() || items[0].kind != ckSymbol) return StaticType::object;
-  if (auto known = staticTypeMemo.find(&form); known != staticTypeMemo.end()) return known->second;
+  if (const StaticType* known = staticTypeMemo.find(&form)) return *known;
   StaticType type = StaticType::object;
   const std::string_view name = items[0].symName();
   if (isSpecialForm(form)) {
@@ -1033,7 +1109,7 @@ StaticType FaithfulEmitter::State::staticType(const CljVal& form) {
       }
     }
   }
-  staticTypeMemo.emplace(&form, type);
+  staticTypeMemo.add(&form, type);
   return type;
 }
 
@@ -1065,11 +1141,12 @@ StaticType FaithfulEmitter::State::staticTypeOfSpecial(const CljVal& form) {
     for (std::size_t i = 0; i < bindings.size(); i += 2) {
       if (bindings[i].kind != ckSymbol) return StaticType::object;
     }
+    const std::size_t outerLocals = localStack.size();
     for (std::size_t i = 0; i < bindings.size(); i += 2) {
       bindLocal(bindings[i].symName(), std::string(), staticType(bindings[i + 1]));
     }
     const StaticType type = staticType(items.back());
-    for (std::size_t i = bindings.size(); i >= 2; i -= 2) unbindLocal(bindings[i - 2].symName());
+    unbindLocals(outerLocals);
     return type;
   }
   return StaticType::object;
@@ -1078,7 +1155,7 @@ StaticType FaithfulEmitter::State::staticTypeOfSpecial(const CljVal& form) {
 // The Nim condition for a test form: a bool fast path for comparisons and
 // numeric tests, `not` of a test, or the truth of its value.
 void FaithfulEmitter::State::writeTest(const CljVal& test) {
-  if (test.kind == ckList && !test.items().empty() && test.items()[0].kind == ckSymbol && !temps.count(&test) &&
+  if (test.kind == ckList && !test.items().empty() && test.items()[0].kind == ckSymbol && !hasTemp(test) &&
       !isSpecialForm(test)) {
     const auto items = test.items();
     const Resolved resolved = resolve(items[0]);
@@ -1104,7 +1181,7 @@ void FaithfulEmitter::State::writeTest(const CljVal& test) {
       }
       if (builtin.clojureName == "not" && args.size() == 1) {
         *out += "not ";
-        if (args[0].kind == ckList && !args[0].items().empty() && !temps.count(&args[0])) {
+        if (args[0].kind == ckList && !args[0].items().empty() && !hasTemp(args[0])) {
           *out += '(';
           writeTest(args[0]);
           *out += ')';
@@ -1181,11 +1258,20 @@ FaithfulEmitter::~FaithfulEmitter() = default;
 void FaithfulEmitter::survey(const CljVal& form) { state_->surveyForm(form); }
 
 void FaithfulEmitter::addForm(const CljVal& form, bool) {
+  state_->forgetForm();
   state_->topLevel(form);
-  // Forms are not kept beyond this call.
-  state_->temps.clear();
-  state_->needsStatementsMemo.clear();
-  state_->staticTypeMemo.clear();
+  state_->forgetForm();
+}
+
+// Forms are not kept beyond the call that received them.
+void FaithfulEmitter::State::forgetForm() {
+  temps.clear();
+  tempIdents.clear();
+  liveTemps = 0;
+  needsStatementsMemo.clear();
+  staticTypeMemo.clear();
+  formNames.clear();
+  symbols.clear();
 }
 
 void FaithfulEmitter::reserve(std::size_t bytes) {

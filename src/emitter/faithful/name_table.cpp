@@ -1,8 +1,8 @@
-// Open addressing with linear probing over (hash tag, index) slots; the keys
+// Open addressing with linear probing over (hash, index) slots; the keys
 // live in insertion order beside them.
 #include "emitter/faithful/name_table.hpp"
 
-#include <functional>
+#include <cstring>
 
 namespace pellux::faithful {
 
@@ -17,49 +17,74 @@ std::size_t slotsFor(std::size_t count) {
   return slots;
 }
 
+std::uint64_t mix(std::uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93u;
+  h ^= h >> 32;
+  return h;
+}
+
 }  // namespace
 
-std::uint64_t NameTable::hashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+// Names are short: eight bytes at a time, each word folded in by a multiply.
+std::uint32_t NameTable::hashOf(std::string_view name) {
+  const char* at = name.data();
+  std::size_t left = name.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15u * (left + 1);
+  while (left >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    h = (h ^ word) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 29;
+    at += 8;
+    left -= 8;
+  }
+  if (left != 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, left);
+    h = (h ^ word) * 0x94D049BB133111EBu;
+  }
+  return static_cast<std::uint32_t>(mix(h));
+}
 
 void NameTable::reserve(std::size_t count) {
-  keys_.reserve(count);
+  entries_.reserve(count);
   if (slotsFor(count) > slots_.size()) rehash(slotsFor(count));
 }
 
-std::uint32_t NameTable::find(std::string_view name) const {
-  const std::uint64_t hash = hashOf(name);
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+std::uint32_t NameTable::find(std::string_view name, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
     if (slot.index == absent) return absent;
-    if (slot.tag == tag && keys_[slot.index] == name) return slot.index;
+    if (matches(slot, name, hash)) return slot.index;
   }
 }
 
 std::uint32_t NameTable::insert(std::string_view name, bool& added) {
-  const std::uint64_t hash = hashOf(name);
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  const std::uint32_t hash = hashOf(name);
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = hash & mask;
   for (;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
     if (slot.index == absent) break;
-    if (slot.tag == tag && keys_[slot.index] == name) {
+    if (matches(slot, name, hash)) {
       added = false;
       return slot.index;
     }
   }
   added = true;
-  const auto index = static_cast<std::uint32_t>(keys_.size());
-  keys_.emplace_back(name);
-  slots_[at] = Slot{tag, index};
-  if (2 * keys_.size() > slots_.size()) rehash(2 * slots_.size());
+  const auto index = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back(Entry{chars_.size(), name.size()});
+  chars_.append(name);
+  slots_[at] = Slot{hash, index};
+  if (2 * entries_.size() > slots_.size()) rehash(2 * slots_.size());
   return index;
 }
 
 void NameTable::clear() {
-  keys_.clear();
+  entries_.clear();
+  chars_.clear();
   if (slots_.size() == smallestSlots) {
     slots_.assign(smallestSlots, Slot{});
   } else {
@@ -70,11 +95,11 @@ void NameTable::clear() {
 void NameTable::rehash(std::size_t slotCount) {
   std::vector<Slot> slots(slotCount);
   const std::size_t mask = slotCount - 1;
-  for (std::uint32_t index = 0; index < keys_.size(); ++index) {
-    const std::uint64_t hash = hashOf(keys_[index]);
-    std::size_t at = hash & mask;
+  for (const Slot& slot : slots_) {
+    if (slot.index == absent) continue;
+    std::size_t at = slot.hash & mask;
     while (slots[at].index != absent) at = (at + 1) & mask;
-    slots[at] = Slot{static_cast<std::uint32_t>(hash >> 32), index};
+    slots[at] = slot;
   }
   slots_ = std::move(slots);
 }

@@ -4,11 +4,14 @@
 // A long program has some hundred thousand top-level names, and every
 // symbol the translation meets is looked up among them. A node-based hash
 // map spends a cache miss on the bucket and another on the node for each
-// lookup, hit or miss; here the slots are one flat array of (hash tag,
-// index) pairs probed linearly, so a lookup of an absent name (a builtin,
-// say) usually touches one cache line, and a present one the slot and its
-// key. Indices are handed out in insertion order, 0 upwards, and never
-// change, so callers keep their records in a plain sequence beside it.
+// lookup, hit or miss; here the slots are one flat array of (hash, index)
+// pairs probed linearly, so a lookup of an absent name usually touches one
+// cache line, and a present one the slot and its key. The keys' bytes live
+// one after the other in one buffer (no allocation per name), and a slot
+// keeps the full 32-bit hash, so growing never hashes a key again and a key
+// is compared only when its hash matches. Indices are handed out in
+// insertion order, 0 upwards, and never change, so callers keep their
+// records in a plain sequence beside it.
 #pragma once
 
 #include <cstdint>
@@ -26,29 +29,45 @@ class NameTable {
   // Room for about this many names without regrowing.
   void reserve(std::size_t count);
   // The index of the name, or `absent`.
-  std::uint32_t find(std::string_view name) const;
+  std::uint32_t find(std::string_view name) const { return find(name, hashOf(name)); }
+  // The same, with the name's `hashOf` already known.
+  std::uint32_t find(std::string_view name, std::uint32_t hash) const;
   // The index of the name, which is added first when absent (`added` says so).
   std::uint32_t insert(std::string_view name, bool& added);
   std::uint32_t insert(std::string_view name) {
     bool added = false;
     return insert(name, added);
   }
-  std::string_view key(std::uint32_t index) const { return keys_[index]; }
-  std::size_t size() const { return keys_.size(); }
+  std::string_view key(std::uint32_t index) const {
+    const Entry& entry = entries_[index];
+    return {chars_.data() + entry.start, entry.length};
+  }
+  std::size_t size() const { return entries_.size(); }
   // Forgets every name; a table that grew large for one use starts small
   // again, so that clearing it often stays cheap.
   void clear();
 
+  static std::uint32_t hashOf(std::string_view name);
+
  private:
   struct Slot {
-    std::uint32_t tag = 0;
+    std::uint32_t hash = 0;
     std::uint32_t index = absent;
   };
-  static std::uint64_t hashOf(std::string_view name);
+  struct Entry {
+    std::size_t start;
+    std::size_t length;
+  };
+  bool matches(const Slot& slot, std::string_view name, std::uint32_t hash) const {
+    if (slot.hash != hash) return false;
+    const Entry& entry = entries_[slot.index];
+    return entry.length == name.size() && std::string_view(chars_.data() + entry.start, entry.length) == name;
+  }
   void rehash(std::size_t slotCount);
 
   std::vector<Slot> slots_;
-  std::vector<std::string> keys_;
+  std::vector<Entry> entries_;
+  std::string chars_;
 };
 
 }  // namespace pellux::faithful

@@ -1,6 +1,7 @@
 #include "emitter/faithful/names.hpp"
 
 #include <array>
+#include <charconv>
 
 namespace pellux::faithful {
 
@@ -51,9 +52,15 @@ constexpr std::array reservedNames = {
 
 std::string nimCandidate(std::string_view name) {
   std::string out;
+  appendNimCandidate(out, name);
+  return out;
+}
+
+void appendNimCandidate(std::string& out, std::string_view name) {
+  const std::size_t start = out.size();
   bool pendingBreak = false;
   auto startWord = [&] {
-    if (pendingBreak && !out.empty()) out += '_';
+    if (pendingBreak && out.size() != start) out += '_';
     pendingBreak = false;
   };
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -84,14 +91,21 @@ std::string nimCandidate(std::string_view name) {
       pendingBreak = true;
     }
   }
-  if (out.empty()) return "v";
-  if (!isAsciiLetter(out[0]) && static_cast<unsigned char>(out[0]) < 0x80) out.insert(0, "v_");
-  return out;
+  if (out.size() == start) {
+    out += 'v';
+    return;
+  }
+  if (!isAsciiLetter(out[start]) && static_cast<unsigned char>(out[start]) < 0x80) out.insert(start, "v_");
 }
 
 std::string nimNormalised(std::string_view identifier) {
   std::string out;
-  out.reserve(identifier.size());
+  appendNimNormalised(out, identifier);
+  return out;
+}
+
+void appendNimNormalised(std::string& out, std::string_view identifier) {
+  out.reserve(out.size() + identifier.size());
   for (std::size_t i = 0; i < identifier.size(); ++i) {
     const char c = identifier[i];
     if (i == 0) {
@@ -100,49 +114,69 @@ std::string nimNormalised(std::string_view identifier) {
       out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
   }
-  return out;
 }
 
 NimNames::NimNames() {
   for (std::string_view name : reservedNames) module_.taken.insert(nimNormalised(name));
 }
 
-std::string NimNames::global(std::string_view name) { return claim(nimCandidate(name), module_); }
+std::string NimNames::global(std::string_view name) {
+  candidate_.clear();
+  appendNimCandidate(candidate_, name);
+  return claim(module_);
+}
 
-std::string NimNames::local(std::string_view name) { return claim(nimCandidate(name), locals_); }
+std::string NimNames::local(std::string_view name) {
+  candidate_.clear();
+  appendNimCandidate(candidate_, name);
+  return claim(locals_);
+}
 
 void NimNames::newProcedure() {
   locals_.taken.clear();
+  locals_.suffixed.clear();
   locals_.nextSuffix.clear();
 }
 
-bool NimNames::isTaken(const std::string& normal) const {
-  return module_.taken.find(normal) != NameTable::absent || locals_.taken.find(normal) != NameTable::absent;
+bool NimNames::isTaken(std::string_view normal) const {
+  // The procedure's own table is small and recently used: asked first.
+  const std::uint32_t hash = NameTable::hashOf(normal);
+  return locals_.taken.find(normal, hash) != NameTable::absent ||
+         module_.taken.find(normal, hash) != NameTable::absent;
 }
 
-std::string NimNames::claim(std::string candidate, Scope& into) {
-  std::string normal = nimNormalised(candidate);
+std::string NimNames::claim(Scope& into) {
+  normal_.clear();
+  appendNimNormalised(normal_, candidate_);
   // The runtime owns every name that starts with "rt" in any case.
-  const bool runtimeLike = normal.size() >= 2 && (normal[0] == 'r' || normal[0] == 'R') && normal[1] == 't';
+  const bool runtimeLike = normal_.size() >= 2 && (normal_[0] == 'r' || normal_[0] == 'R') && normal_[1] == 't';
   if (runtimeLike) {
-    candidate.insert(0, "u_");
-    normal.insert(0, "u");
+    candidate_.insert(candidate_.begin(), {'u', '_'});
+    normal_.insert(normal_.begin(), 'u');
   }
-  if (!isTaken(normal)) {
-    into.taken.insert(normal);
-    return candidate;
+  if (!isTaken(normal_)) {
+    into.taken.insert(normal_);
+    return candidate_;
   }
   // Numbered variants: `x_2`, `x_3`, ... (one counter per candidate keeps
   // many locals of one name linear).
-  int& next = into.nextSuffix[normal];
-  if (next < 2) next = 2;
+  bool added = false;
+  const std::uint32_t counter = into.suffixed.insert(normal_, added);
+  if (added) into.nextSuffix.push_back(2);
+  const std::size_t candidateLength = candidate_.size();
+  const std::size_t normalLength = normal_.size();
+  candidate_ += '_';
   for (;;) {
-    std::string numbered = candidate + "_" + std::to_string(next);
-    std::string numberedNormal = normal + std::to_string(next);
-    ++next;
-    if (!isTaken(numberedNormal)) {
-      into.taken.insert(numberedNormal);
-      return numbered;
+    const int next = into.nextSuffix[counter]++;
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, next).ptr - digits;
+    normal_.resize(normalLength);
+    normal_.append(digits, static_cast<std::size_t>(written));
+    if (!isTaken(normal_)) {
+      into.taken.insert(normal_);
+      candidate_.resize(candidateLength + 1);
+      candidate_.append(digits, static_cast<std::size_t>(written));
+      return candidate_;
     }
   }
 }

@@ -19,7 +19,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "emitter/faithful/name_table.hpp"
 
@@ -28,9 +28,11 @@ namespace pellux::faithful {
 // The readable, valid identifier a Clojure name suggests, before it is made
 // unique: words of letters and digits joined by single underscores.
 std::string nimCandidate(std::string_view name);
+void appendNimCandidate(std::string& out, std::string_view name);
 
 // The form under which Nim compares two identifiers.
 std::string nimNormalised(std::string_view identifier);
+void appendNimNormalised(std::string& out, std::string_view identifier);
 
 class NimNames {
  public:
@@ -47,14 +49,20 @@ class NimNames {
 
  private:
   struct Scope {
-    NameTable taken;                                  // normalised forms
-    std::unordered_map<std::string, int> nextSuffix;  // per normalised candidate
+    NameTable taken;              // normalised forms
+    NameTable suffixed;           // normalised candidates that needed a number
+    std::vector<int> nextSuffix;  // per entry of `suffixed`
   };
-  std::string claim(std::string candidate, Scope& into);
-  bool isTaken(const std::string& normal) const;
+  // Makes `candidate_` unique in `into`; `normal_` is scratch.
+  std::string claim(Scope& into);
+  bool isTaken(std::string_view normal) const;
 
   Scope module_;
   Scope locals_;
+  // Reused for every request, so that only the identifier handed out is a
+  // new string.
+  std::string candidate_;
+  std::string normal_;
 };
 
 }  // namespace pellux::faithful
