@@ -12,6 +12,7 @@
 #include "emitter/faithful/faithful.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "emitter/faithful/nim_text.hpp"
 #include "emitter/faithful/static_types.hpp"
 #include "emitter/literals.hpp"
+#include "types/buffer.hpp"
 
 namespace pellux {
 
@@ -117,7 +119,7 @@ struct FaithfulEmitter::State {
     // rehash cost less than tables that double.
     const std::size_t expected = text.size() / 250;
     globalNames.reserve(expected);
-    names.reserve(2 * expected);
+    names.reserve(expected);
   }
 
   std::string sourcePath;
@@ -153,6 +155,14 @@ struct FaithfulEmitter::State {
     const auto index = static_cast<std::uint32_t>(symbols.size());
     symbols.push_back(Symbol{name});
     formNames.add(name, hash, index);
+    return index;
+  }
+  // The same for one occurrence, which is asked about several times.
+  faithful::FormMemo<std::uint32_t> symbolOfOccurrence;
+  std::uint32_t symbolOf(const CljVal& symbol) {
+    if (const std::uint32_t* known = symbolOfOccurrence.find(&symbol)) return *known;
+    const std::uint32_t index = symbolFor(symbol.symName());
+    symbolOfOccurrence.add(&symbol, index);
     return index;
   }
   // The symbol's top-level name and builtin, found on first need.
@@ -293,8 +303,8 @@ struct FaithfulEmitter::State {
   Resolved resolve(const CljVal& symbol);
   // Whether `resolve` would find the builtin of that name (neither a local
   // nor a defined name hides it), without failing on unknown names.
-  bool resolvesToBuiltin(std::string_view name) {
-    const std::uint32_t index = symbolFor(name);
+  bool resolvesToBuiltin(const CljVal& name) {
+    const std::uint32_t index = symbolOf(name);
     if (symbols[index].local != none) return false;
     const Symbol& symbol = lookedUp(index);
     if (symbol.global != none && globals[symbol.global].registered) return false;
@@ -366,7 +376,7 @@ void FaithfulEmitter::State::surveyForm(const CljVal& form) {
 
 FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& symbol) {
   const std::string_view name = symbol.symName();
-  const std::uint32_t index = symbolFor(name);
+  const std::uint32_t index = symbolOf(symbol);
   if (const std::uint32_t local = symbols[index].local; local != none) {
     return Resolved{Resolved::localName, &localStack[local].ident};
   }
@@ -427,16 +437,28 @@ void FaithfulEmitter::State::endMainForm(const MainForm& started) {
     oneBlock = text.substr(eol + 1).starts_with("    ");
   }
   if (oneBlock) return;
-  std::string inner = body.substr(started.start);
-  body.resize(started.start);
-  body += "  block:\n";
-  std::size_t pos = 0;
-  while (pos < inner.size()) {
-    const std::size_t eol = inner.find('\n', pos);
-    body += "  ";
-    body.append(inner, pos, eol - pos + 1);
-    pos = eol + 1;
+  // Indented in place, from the last line back, each line moving right by
+  // two for every line before it (every line ends in a line feed).
+  constexpr std::string_view head = "  block:\n";
+  const std::size_t oldEnd = body.size();
+  const auto lineCount = static_cast<std::size_t>(std::count(body.begin() + static_cast<std::ptrdiff_t>(started.start),
+                                                             body.end(), '\n'));
+  body.resize(oldEnd + head.size() + 2 * lineCount);
+  char* const data = body.data();
+  std::size_t from = oldEnd;  // the end of the line to move
+  std::size_t to = body.size();
+  while (from > started.start) {
+    std::size_t lineStart = from - 1;
+    while (lineStart > started.start && data[lineStart - 1] != '\n') --lineStart;
+    const std::size_t length = from - lineStart;
+    to -= length;
+    std::memmove(data + to, data + lineStart, length);
+    to -= 2;
+    data[to] = ' ';
+    data[to + 1] = ' ';
+    from = lineStart;
   }
+  std::memcpy(data + started.start, head.data(), head.size());
 }
 
 void FaithfulEmitter::State::topLevel(const CljVal& form) {
@@ -1082,7 +1104,7 @@ StaticType FaithfulEmitter::State::staticType(const CljVal& form) {
     case ckInt: return StaticType::primLong;
     case ckFloat: return StaticType::primDouble;
     case ckSymbol: {
-      const Symbol& symbol = symbols[symbolFor(form.symName())];
+      const Symbol& symbol = symbols[symbolOf(form)];
       return symbol.local == none ? StaticType::object : localStack[symbol.local].type;
     }
     case ckList: break;
@@ -1095,7 +1117,7 @@ StaticType FaithfulEmitter::State::staticType(const CljVal& form) {
   const std::string_view name = items[0].symName();
   if (isSpecialForm(form)) {
     type = staticTypeOfSpecial(form);
-  } else if (resolvesToBuiltin(name)) {
+  } else if (resolvesToBuiltin(items[0])) {
     const auto args = items.subspan(1);
     if (args.size() <= 2) {
       StaticType operands[2];
@@ -1272,11 +1294,12 @@ void FaithfulEmitter::State::forgetForm() {
   staticTypeMemo.clear();
   formNames.clear();
   symbols.clear();
+  symbolOfOccurrence.clear();
 }
 
 void FaithfulEmitter::reserve(std::size_t bytes) {
-  state_->definitions.reserve(bytes);
-  state_->body.reserve(bytes);
+  reserveLarge(state_->definitions, bytes);
+  reserveLarge(state_->body, bytes);
 }
 
 std::vector<std::string_view> FaithfulEmitter::pieces() { return state_->pieces(); }

@@ -9,6 +9,7 @@ namespace pellux::faithful {
 namespace {
 
 constexpr std::size_t smallestSlots = 16;
+constexpr std::size_t keptSlots = 256;
 
 // The slot count for this many names: a power of two, at most half full.
 std::size_t slotsFor(std::size_t count) {
@@ -75,9 +76,10 @@ std::uint32_t NameTable::insert(std::string_view name, bool& added) {
   }
   added = true;
   const auto index = static_cast<std::uint32_t>(entries_.size());
-  entries_.push_back(Entry{chars_.size(), name.size()});
+  const Entry key{chars_.size(), name.size()};
+  entries_.push_back(key);
   chars_.append(name);
-  slots_[at] = Slot{hash, index};
+  slots_[at] = Slot{hash, index, key};
   if (2 * entries_.size() > slots_.size()) rehash(2 * slots_.size());
   return index;
 }
@@ -85,8 +87,10 @@ std::uint32_t NameTable::insert(std::string_view name, bool& added) {
 void NameTable::clear() {
   entries_.clear();
   chars_.clear();
-  if (slots_.size() == smallestSlots) {
-    slots_.assign(smallestSlots, Slot{});
+  // A table of some hundred names (a procedure's locals) keeps its size:
+  // cheaper to wipe than to grow again.
+  if (slots_.size() >= smallestSlots && slots_.size() <= keptSlots) {
+    slots_.assign(slots_.size(), Slot{});
   } else {
     slots_ = std::vector<Slot>(smallestSlots);
   }

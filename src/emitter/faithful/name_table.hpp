@@ -4,12 +4,12 @@
 // A long program has some hundred thousand top-level names, and every
 // symbol the translation meets is looked up among them. A node-based hash
 // map spends a cache miss on the bucket and another on the node for each
-// lookup, hit or miss; here the slots are one flat array of (hash, index)
-// pairs probed linearly, so a lookup of an absent name usually touches one
-// cache line, and a present one the slot and its key. The keys' bytes live
-// one after the other in one buffer (no allocation per name), and a slot
-// keeps the full 32-bit hash, so growing never hashes a key again and a key
-// is compared only when its hash matches. Indices are handed out in
+// lookup, hit or miss; here the slots are one flat array probed linearly,
+// each holding a name's full 32-bit hash, its index and where its bytes are,
+// so a lookup of an absent name usually touches one cache line, and a
+// present one the slot and its bytes. The keys' bytes live one after the
+// other in one buffer (no allocation per name); growing never hashes a key
+// again, and a key is compared only when its hash matches. Indices are handed out in
 // insertion order, 0 upwards, and never change, so callers keep their
 // records in a plain sequence beside it.
 #pragma once
@@ -50,18 +50,18 @@ class NameTable {
   static std::uint32_t hashOf(std::string_view name);
 
  private:
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t index = absent;
-  };
   struct Entry {
     std::size_t start;
     std::size_t length;
   };
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t index = absent;
+    Entry key{0, 0};
+  };
   bool matches(const Slot& slot, std::string_view name, std::uint32_t hash) const {
-    if (slot.hash != hash) return false;
-    const Entry& entry = entries_[slot.index];
-    return entry.length == name.size() && std::string_view(chars_.data() + entry.start, entry.length) == name;
+    if (slot.hash != hash || slot.key.length != name.size()) return false;
+    return std::string_view(chars_.data() + slot.key.start, slot.key.length) == name;
   }
   void rehash(std::size_t slotCount);
 

@@ -116,8 +116,56 @@ void appendNimNormalised(std::string& out, std::string_view identifier) {
   }
 }
 
-NimNames::NimNames() {
-  for (std::string_view name : reservedNames) module_.taken.insert(nimNormalised(name));
+NimNames::NimNames() : moduleFilter_(1024) {
+  for (std::string_view name : reservedNames) take(nimNormalised(name), module_);
+}
+
+namespace {
+
+// Between eight and sixteen bits a name keep false matches to one or two in
+// a hundred, and the filter of a long program within a core's own cache.
+constexpr std::size_t bitsPerName = 8;
+
+// The two bits of a name in a filter of this many bits (a power of two).
+std::size_t firstBit(std::uint32_t hash, std::size_t bits) { return hash & (bits - 1); }
+std::size_t secondBit(std::uint32_t hash, std::size_t bits) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15u) >> 24) & (bits - 1);
+}
+
+}  // namespace
+
+void NimNames::reserve(std::size_t count) {
+  module_.taken.reserve(count);
+  std::size_t words = moduleFilter_.size();
+  while (words * 64 < bitsPerName * count) words *= 2;
+  if (words == moduleFilter_.size()) return;
+  moduleFilter_.assign(words, 0);
+  for (std::uint32_t i = 0; i < module_.taken.size(); ++i) noteModuleName(NameTable::hashOf(module_.taken.key(i)));
+}
+
+bool NimNames::mayBeModuleName(std::uint32_t hash) const {
+  const std::size_t bits = 64 * moduleFilter_.size();
+  const std::size_t a = firstBit(hash, bits);
+  const std::size_t b = secondBit(hash, bits);
+  return (moduleFilter_[a / 64] >> (a % 64) & 1) != 0 && (moduleFilter_[b / 64] >> (b % 64) & 1) != 0;
+}
+
+void NimNames::noteModuleName(std::uint32_t hash) {
+  const std::size_t bits = 64 * moduleFilter_.size();
+  const std::size_t a = firstBit(hash, bits);
+  const std::size_t b = secondBit(hash, bits);
+  moduleFilter_[a / 64] |= std::uint64_t{1} << (a % 64);
+  moduleFilter_[b / 64] |= std::uint64_t{1} << (b % 64);
+}
+
+void NimNames::take(std::string_view normal, Scope& into) {
+  into.taken.insert(normal);
+  if (&into != &module_) return;
+  if (64 * moduleFilter_.size() < bitsPerName * module_.taken.size()) {
+    reserve(2 * module_.taken.size());
+  } else {
+    noteModuleName(NameTable::hashOf(normal));
+  }
 }
 
 std::string NimNames::global(std::string_view name) {
@@ -141,8 +189,8 @@ void NimNames::newProcedure() {
 bool NimNames::isTaken(std::string_view normal) const {
   // The procedure's own table is small and recently used: asked first.
   const std::uint32_t hash = NameTable::hashOf(normal);
-  return locals_.taken.find(normal, hash) != NameTable::absent ||
-         module_.taken.find(normal, hash) != NameTable::absent;
+  if (locals_.taken.find(normal, hash) != NameTable::absent) return true;
+  return mayBeModuleName(hash) && module_.taken.find(normal, hash) != NameTable::absent;
 }
 
 std::string NimNames::claim(Scope& into) {
@@ -155,7 +203,7 @@ std::string NimNames::claim(Scope& into) {
     normal_.insert(normal_.begin(), 'u');
   }
   if (!isTaken(normal_)) {
-    into.taken.insert(normal_);
+    take(normal_, into);
     return candidate_;
   }
   // Numbered variants: `x_2`, `x_3`, ... (one counter per candidate keeps
@@ -173,7 +221,7 @@ std::string NimNames::claim(Scope& into) {
     normal_.resize(normalLength);
     normal_.append(digits, static_cast<std::size_t>(written));
     if (!isTaken(normal_)) {
-      into.taken.insert(normal_);
+      take(normal_, into);
       candidate_.resize(candidateLength + 1);
       candidate_.append(digits, static_cast<std::size_t>(written));
       return candidate_;

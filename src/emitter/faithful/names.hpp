@@ -45,7 +45,7 @@ class NimNames {
   // Starts the locals of another procedure.
   void newProcedure();
   // Room for about this many module-level names.
-  void reserve(std::size_t count) { module_.taken.reserve(count); }
+  void reserve(std::size_t count);
 
  private:
   struct Scope {
@@ -56,6 +56,13 @@ class NimNames {
   // Makes `candidate_` unique in `into`; `normal_` is scratch.
   std::string claim(Scope& into);
   bool isTaken(std::string_view normal) const;
+  void take(std::string_view normal, Scope& into);
+  // One bit per position of a small array for each module name, so that
+  // most local names, which no module name matches, are cleared without a
+  // look into the module's large table.
+  bool mayBeModuleName(std::uint32_t hash) const;
+  void noteModuleName(std::uint32_t hash);
+  std::vector<std::uint64_t> moduleFilter_;
 
   Scope module_;
   Scope locals_;

@@ -1,6 +1,7 @@
 #include "emitter/faithful/nim_text.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "types/types.hpp"
@@ -41,16 +42,35 @@ void appendNimInt(std::string& out, std::int64_t value) {
   appendIntText(out, value);
 }
 
-LineIndex::LineIndex(std::string_view text) : text_(text) {
-  starts_.push_back(0);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char byte = text[i];
-    if (byte == '\n' || (byte == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) starts_.push_back(i + 1);
+LineIndex::LineIndex(std::string_view text) : text_(text) { starts_.push_back(0); }
+
+void LineIndex::scanPast(std::size_t target) const {
+  const char* const text = text_.data();
+  const std::size_t size = text_.size();
+  auto find = [&](char byte, std::size_t from) {
+    const void* found = std::memchr(text + from, byte, size - from);
+    return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - text);
+  };
+  while (scanned_ <= target && scanned_ < size) {
+    if (!crFound_ || nextCR_ < scanned_) {
+      nextCR_ = find('\r', scanned_);
+      crFound_ = true;
+    }
+    // A CR ends a line unless an LF follows it; then that LF does.
+    std::size_t end = find('\n', scanned_);
+    if (nextCR_ < end && !(nextCR_ + 1 < size && text[nextCR_ + 1] == '\n')) end = nextCR_;
+    if (end == size) {
+      scanned_ = size;
+      return;
+    }
+    scanned_ = end + 1;
+    starts_.push_back(scanned_);
   }
 }
 
 std::size_t LineIndex::lineNumberIndex(std::uint64_t offset) const {
   const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
+  scanPast(target);
   // Forms come in source order, so the line asked for is nearly always the
   // last one found or the next; a search only when it is not.
   for (std::size_t index = lastFound_; index < lastFound_ + 2 && index < starts_.size(); ++index) {
@@ -76,15 +96,11 @@ std::uint64_t LineIndex::positionCode(std::uint64_t offset) const {
 
 void LineIndex::appendCommentText(std::string& out, std::uint64_t offset) const {
   constexpr std::size_t longest = 60;
-  const std::size_t index = lineNumberIndex(offset);
-  std::size_t begin = starts_[index];
-  std::size_t end = begin;
-  while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+  // Start at the form (a line can hold several top-level forms); the form
+  // starts on its line, so the line's end is at or after it.
   const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
-  // Start at the form: a line can hold several top-level forms.
-  begin = std::max(begin, std::min(target, end));
   const std::size_t start = out.size();
-  for (std::size_t i = begin; i < end; ++i) {
+  for (std::size_t i = target; i < text_.size() && text_[i] != '\n' && text_[i] != '\r'; ++i) {
     const auto byte = static_cast<unsigned char>(text_[i]);
     if (out.size() - start >= longest && (byte & 0xC0) != 0x80) {
       out += " ...";

@@ -18,7 +18,9 @@ void appendNimInt(std::string& out, std::int64_t value);
 
 // Source positions as the runtime takes them: line * 65536 + column, both
 // from 1, the column capped at 65535. Lines end as in the driver's error
-// report: at LF, CR LF or a lone CR.
+// report: at LF, CR LF or a lone CR. The line starts are found as far as
+// the positions asked for reach, so the text is scanned once, alongside
+// the translation.
 class LineIndex {
  public:
   explicit LineIndex(std::string_view text);
@@ -30,9 +32,14 @@ class LineIndex {
 
  private:
   std::size_t lineNumberIndex(std::uint64_t offset) const;
+  // Records every line start up to the first one past `target`.
+  void scanPast(std::size_t target) const;
 
   std::string_view text_;
-  std::vector<std::size_t> starts_;
+  mutable std::vector<std::size_t> starts_;
+  mutable std::size_t scanned_ = 0;    // the last line start recorded, or the text's end
+  mutable std::size_t nextCR_ = 0;     // the first CR at or after scanned_, or the end,
+  mutable bool crFound_ = false;       // once searched
   mutable std::size_t lastFound_ = 0;  // where the last search ended
 };
 
