@@ -179,9 +179,23 @@ ShortestDigits shortestDigits(double value) {
   return result;
 }
 
+// Copies a text; most are a few bytes long, which two overlapping word
+// copies cover without a call.
 char* writeText(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
+  const char* from = text.data();
+  const std::size_t size = text.size();
+  if (size >= 8 && size <= 16) {
+    std::memcpy(at, from, 8);
+    std::memcpy(at + size - 8, from + size - 8, 8);
+  } else if (size >= 4 && size < 8) {
+    std::memcpy(at, from, 4);
+    std::memcpy(at + size - 4, from + size - 4, 4);
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) at[i] = from[i];
+  } else {
+    std::memcpy(at, from, size);
+  }
+  return at + size;
 }
 
 char* writeZeros(char* at, int count) {
@@ -223,20 +237,73 @@ char* writeFloatText(char* at, double value) {
   return writeIntText(at, std::abs(point - 1));
 }
 
-// A text of `text.size()` bytes between two marks (the marks may be absent).
-void putMarked(TextBuffer& out, char before, std::string_view text, char after) {
-  char* at = out.room(text.size() + 2);
-  if (before != '\0') *at++ = before;
-  if (!text.empty()) at = writeText(at, text);
-  if (after != '\0') *at++ = after;
-  out.advance(at);
+void printInto(TextBuffer& out, const CljVal& value, bool spaced);
+
+void printSequence(TextBuffer& out, std::span<const CljVal> items, char opener, char closer) {
+  out.put(opener);
+  for (std::size_t i = 0; i < items.size(); ++i) printInto(out, items[i], i != 0);
+  out.put(closer);
 }
 
-void appendJoined(TextBuffer& out, std::span<const CljVal> items) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i != 0) out.put(' ');
-    appendPrinted(out, items[i]);
+void printMap(TextBuffer& out, std::span<const CljPair> pairs);
+
+// A text between two optional marks ('\0' for none).
+void putText(TextBuffer& out, bool spaced, char before, std::string_view text, char after) {
+  char* at = out.room(text.size() + 3);
+  // The optional bytes are stored and kept or not, without a branch.
+  *at = ' ';
+  at += spaced;
+  *at = before;
+  at += before != '\0';
+  at = writeText(at, text);
+  *at = after;
+  out.advance(at + (after != '\0'));
+}
+
+// One value, behind a space when `spaced`. The kind is looked at once, in one
+// dispatch that both sizes and writes the text.
+void printInto(TextBuffer& out, const CljVal& value, bool spaced) {
+  switch (value.kind) {
+    case ckList:
+    case ckVector:
+    case ckMap:
+      if (spaced) out.put(' ');
+      if (value.kind == ckMap) {
+        printMap(out, value.pairs());
+      } else {
+        printSequence(out, value.items(), value.kind == ckList ? '(' : '[', value.kind == ckList ? ')' : ']');
+      }
+      return;
+    case ckString: putText(out, spaced, '"', value.strVal(), '"'); return;
+    case ckKeyword: putText(out, spaced, ':', value.kwName(), '\0'); return;
+    case ckSymbol: putText(out, spaced, '\0', value.symName(), '\0'); return;
+    case ckNil: putText(out, spaced, '\0', "nil", '\0'); return;
+    case ckBool: putText(out, spaced, '\0', boolText(value.boolVal()), '\0'); return;
+    case ckInt: {
+      char* at = out.room(maxIntText + 1);
+      *at = ' ';
+      out.advance(writeIntText(at + spaced, value.intVal()));
+      return;
+    }
+    case ckFloat: {
+      char* at = out.room(maxFloatText + 1);
+      *at = ' ';
+      out.advance(writeFloatText(at + spaced, value.floatVal()));
+      return;
+    }
   }
+}
+
+void printMap(TextBuffer& out, std::span<const CljPair> pairs) {
+  out.put('{');
+  bool first = true;
+  for (const CljPair& pair : pairs) {
+    if (!first) out.put(", ");
+    first = false;
+    printInto(out, pair.key, false);
+    printInto(out, pair.value, true);
+  }
+  out.put('}');
 }
 
 }  // namespace
@@ -261,40 +328,7 @@ std::string floatText(double value) {
   return out;
 }
 
-void appendPrinted(TextBuffer& out, const CljVal& value) {
-  switch (value.kind) {
-    case ckNil: out.put("nil"); return;
-    case ckBool: out.put(boolText(value.boolVal())); return;
-    case ckInt: appendIntText(out, value.intVal()); return;
-    case ckFloat: appendFloatText(out, value.floatVal()); return;
-    case ckString: putMarked(out, '"', value.strVal(), '"'); return;
-    case ckKeyword: putMarked(out, ':', value.kwName(), '\0'); return;
-    case ckSymbol: out.put(value.symName()); return;
-    case ckList:
-      out.put('(');
-      appendJoined(out, value.items());
-      out.put(')');
-      return;
-    case ckVector:
-      out.put('[');
-      appendJoined(out, value.items());
-      out.put(']');
-      return;
-    case ckMap: {
-      out.put('{');
-      bool first = true;
-      for (const CljPair& pair : value.pairs()) {
-        if (!first) out.put(", ");
-        first = false;
-        appendPrinted(out, pair.key);
-        out.put(' ');
-        appendPrinted(out, pair.value);
-      }
-      out.put('}');
-      return;
-    }
-  }
-}
+void appendPrinted(TextBuffer& out, const CljVal& value) { printInto(out, value, false); }
 
 void appendPrinted(std::string& out, const CljVal& value) {
   TextBuffer printed;
