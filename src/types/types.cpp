@@ -50,6 +50,7 @@ void* CljArena::allocateSlowly(std::size_t bytes) {
     // Large requests get a block of their own, so the current block's free
     // space is not wasted; the current block stays last and stays in use.
     std::unique_ptr<std::byte[]> block(new std::byte[bytes]);
+    adviseLargePages(block.get(), bytes);
     void* result = block.get();
     blocks_.insert(capacity_ == 0 ? blocks_.end() : blocks_.end() - 1, std::move(block));
     return result;
@@ -151,9 +152,14 @@ bool fewDigits(double value, ShortestDigits& out) {
   if (candidate >= 1'000'000'000'000'000 || static_cast<double>(candidate) / exactPowersOfTen[scale] != value) {
     return false;
   }
-  std::to_chars(out.digits, out.digits + 15, candidate);
-  out.count = 15;
-  while (out.digits[out.count - 1] == '0') --out.count;
+  // Trailing zeros go before the digits are written, in steps of 8, 4, 2
+  // and 1, which take away any count up to the 14 there can be: literals
+  // such as 600.25 leave ten of them.
+  std::uint64_t significant = candidate;
+  for (const std::uint64_t step : {100'000'000u, 10'000u, 100u, 10u}) {
+    if (significant % step == 0) significant /= step;
+  }
+  out.count = static_cast<int>(std::to_chars(out.digits, out.digits + 15, significant).ptr - out.digits);
   out.point = 15 - scale;
   return true;
 }
