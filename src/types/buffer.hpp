@@ -41,7 +41,11 @@ class TextBuffer {
   }
   void advance(char* newEnd) { end_ = newEnd; }
 
-  void put(char c) { *room(1) = c, ++end_; }
+  void put(char c) {
+    char* at = room(1);
+    *at = c;
+    end_ = at + 1;
+  }
   void put(std::string_view text) {
     char* at = room(text.size());
     // An empty view may have no data pointer, which memcpy must not be given.

@@ -124,15 +124,18 @@ struct ShortestDigits {
 
 // Most floats in programs are literals of a few digits, and for those the
 // digits can be found directly. Two different decimals of at most 15
-// significant digits never read as the same double: if the larger one's
-// leading digit is at 10^e or above, both are multiples of 10^(e-14), so they
-// lie at least 10^(e-14) apart, while the doubles that read as one value v
-// span at most one unit in the last place, ulp(v) <= 2^-52 × 10^(e+1) <
-// 0.23 × 10^(e-14). So when the nearest 15-digit decimal to `value` reads
-// back as `value`, it is the only decimal of at most 15 digits that does,
-// and without its trailing zeros it is the shortest text there is (nearest
-// among the shortest, since it is alone). Any double of fewer than 16 digits
-// therefore takes this path; the others fall through to the full search.
+// significant digits never read as the same double v: if the smaller one's
+// leading digit is at 10^e, both are multiples of 10^(e-14), so they lie at
+// least 10^(e-14) apart, while every decimal that reads as v lies within half
+// a unit in the last place of v on either side, an interval no wider than
+// ulp(v) <= 2^-52 × 10^(e+1) < 0.23 × 10^(e-14). If such a decimal exists,
+// rounding v × 10^scale to an integer of 15 digits finds it (the product
+// lies within a few units in its own last place of that integer, far less
+// than one half); when that integer reads back as `value`, it is the only
+// decimal of at most 15 digits that does, and without its trailing zeros it
+// is the shortest text there is (and the nearest among the shortest, being
+// alone). Within the range below, every double whose shortest text has at
+// most 15 digits takes this path; the others fall through to the full search.
 bool fewDigits(double value, ShortestDigits& out) {
   // The 15-digit integer nearest to value × 10^scale, for a scale that
   // this range keeps among the exact powers of ten.
