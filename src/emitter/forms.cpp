@@ -17,7 +17,17 @@ namespace {
 constexpr std::array<std::string_view, 2> statementBeginnings = {"echo ", "discard "};
 
 bool isOperatorName(std::string_view name) {
-  return name.size() == 1 && std::string_view("+-*/=<>").find(name[0]) != std::string_view::npos;
+  if (name.size() != 1) return false;
+  switch (name[0]) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '=':
+    case '<':
+    case '>': return true;
+    default: return false;
+  }
 }
 
 bool isOperatorForm(const CljVal& value) {
@@ -31,9 +41,12 @@ void putMangled(Output& out, const CljVal& symbol) {
   out.putWritten(mangledMost(name.size()), [&](char* at) { return writeMangled(at, name); });
 }
 
-void emitJoined(Output& out, std::span<const CljVal> items, int indent, std::string_view separator) {
+// The separator is a literal, so that its bytes are stored directly rather
+// than copied by a call.
+template <std::size_t N>
+void emitJoined(Output& out, std::span<const CljVal> items, int indent, const char (&separator)[N]) {
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out.put(separator);
+    if (i > 0) out.put(std::string_view(separator, N - 1));
     emitExpr(out, items[i], indent);
   }
 }
@@ -45,13 +58,18 @@ using FormRule = void (*)(Output&, std::span<const CljVal>, int, std::uint32_t);
 void emitOperator(Output& out, std::span<const CljVal> items, int indent, std::uint32_t offset) {
   const std::string_view name = items[0].symName();
   if (items.size() < 3) throw EmitterError(std::string(name) + " requires at least 2 arguments", offset);
-  const std::string_view op = name == "=" ? "==" : name;
+  // The operator between operands, with its spaces: "==" for "=", every
+  // other name as it is.
+  const char op = name[0];
   out.putIndent(indent);
   for (std::size_t i = 1; i < items.size(); ++i) {
     if (i > 1) {
-      out.put(' ');
-      out.put(op);
-      out.put(' ');
+      if (op == '=') {
+        out.put(" == ");
+      } else {
+        const char between[] = {' ', op, ' '};
+        out.put(std::string_view(between, sizeof between));
+      }
     }
     // An operator operand keeps the grouping of the source, whatever Nim's
     // precedence would make of the bare chain.
