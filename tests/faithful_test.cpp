@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emitter/faithful/definitions.hpp"
 #include "emitter/faithful/faithful.hpp"
 #include "emitter/faithful/names.hpp"
 #include "emitter/faithful/nim_text.hpp"
@@ -291,6 +292,38 @@ TEST(FaithfulDefinitions, TopLevelDoHoldsTopLevelForms) {
   EXPECT_EQ(bodyOf("(do (def a 1) (println a))"),
             "  a = rtInt(1)\n"
             "  discard rtPrintln(a, 65551)\n");
+}
+
+// The first pass scans the text for the definitions without reading it;
+// it must find what the survey of the read forms finds.
+TEST(FaithfulDefinitions, TheTextScanFindsWhatTheReadFormsDefine) {
+  struct Recorder final : faithful::DefinitionSink {
+    void defined(std::string_view name, bool isDefn) override {
+      seen.push_back((isDefn ? "defn " : "def ") + std::string(name));
+    }
+    void declared(std::string_view name) override { seen.push_back("declare " + std::string(name)); }
+    std::vector<std::string> seen;
+  };
+  const std::string_view texts[] = {
+      "(def x 1) (defn f [a] a) (def y)",
+      "(do (def a 1) (do (defn b [] 2)) '(def c 3) [def d] (declare e f :g 1 \"h\" (def i 1) j))",
+      "(def 1x 2) (declare 1y z) (def -x 1) (def +1 2) (def .5 1) (def .a 1) (def -.5 1) (def - 1) (def +. 1)",
+      "(def :k 1) (def nil 1) (def true 1) (defn false [] 1) (def nils 1) (def a:b 1) (def a'b 1) (def 1.5.x 1)",
+      "(def s \"a(\\\"b)\\\\\") (def t \"]\") ; (def hidden 1)\n(def shown ; (def nope 2)\n 3)",
+      "'(def q 1) (quote (def q2 1)) (def 'q3 1) ' (def q4 1) ((def x 1)) (\"def\" y) ([def] z) (def) (defn) (def last 1)",
+      "[(def v 1)] (def w [1 (def inner 2)]) (do) () (do [] \"\" 'x) (def ([x]) 1)",
+      "\t(def\v x\f 1)\r\n(def\ry 2)(def z 3)(defn(a)) (do(def dd 1))",
+  };
+  for (std::string_view text : texts) {
+    SCOPED_TRACE(text);
+    Recorder fromForms;
+    const ReadResult read = readAll(text);
+    for (const CljVal& form : read.forms) faithful::formDefinitions(form, fromForms);
+    Recorder fromText;
+    faithful::scanDefinitions(text, fromText);
+    EXPECT_EQ(fromText.seen, fromForms.seen);
+    EXPECT_FALSE(fromForms.seen.empty());
+  }
 }
 
 TEST(FaithfulModule, IsDeterministic) {

@@ -19,21 +19,14 @@ namespace pellux {
 
 namespace {
 
-// Hands every top-level form to the emitter's survey, for the shared
-// pipeline's first pass.
-struct Survey {
-  FaithfulEmitter& emitter;
-  void addForm(const CljVal& form, bool) { emitter.survey(form); }
-};
-
 // The translation needs to know every top-level definition before the first
-// form is emitted, so the text goes through the pipeline twice, one form at a
-// time: the first pass surveys the definitions and meets any reader error and
-// the "No forms found" stop, the second emits. Reading is cheap next to
-// holding every form of a long program at once.
+// form is emitted, so the text is gone through twice: a scan for the
+// definitions first, which makes no values, then the shared pipeline, one
+// form at a time, which meets any reader error and the "No forms found"
+// stop and emits. Scanning is cheap next to holding every form of a long
+// program at once.
 void translateFaithfully(const LoadedSource& source, FaithfulEmitter& emitter) {
-  Survey survey{emitter};
-  translate(source.path, source.text, survey);
+  emitter.surveyText(source.text);
   // The module is about twice as long as its source; untouched reserved
   // memory costs nothing.
   emitter.reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));

@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <optional>
 #include <vector>
 
 #include "emitter/faithful/builtins.hpp"
+#include "emitter/faithful/definitions.hpp"
 #include "emitter/faithful/form_memo.hpp"
 #include "emitter/faithful/form_names.hpp"
 #include "emitter/faithful/name_table.hpp"
@@ -64,21 +64,6 @@ bool isSpecialForm(const CljVal& form) {
 std::string_view headName(const CljVal& form) {
   if (form.kind != ckList || form.items().empty() || form.items()[0].kind != ckSymbol) return {};
   return form.items()[0].symName();
-}
-
-// The name and value of a top-level definition, when the form is one.
-struct Definition {
-  std::string_view name;
-  bool isDefn = false;
-  bool hasValue = false;
-};
-
-std::optional<Definition> definitionOf(const CljVal& form) {
-  const std::string_view head = headName(form);
-  if (head != "def" && head != "defn") return std::nullopt;
-  const auto items = form.items();
-  if (items.size() < 2 || items[1].kind != ckSymbol) return std::nullopt;
-  return Definition{items[1].symName(), head == "defn", head == "defn" || items.size() > 2};
 }
 
 enum class DestKind { discard, assign, declare };
@@ -208,6 +193,7 @@ struct FaithfulEmitter::State {
 
   // ---- survey ----
   void surveyForm(const CljVal& form);
+  void surveyText(std::string_view text);
   Global& globalEntry(std::string_view name) {
     bool added = false;
     const std::uint32_t index = globalNames.insert(name, added);
@@ -353,23 +339,34 @@ struct FaithfulEmitter::State {
 
 // ---- survey ----------------------------------------------------------------
 
+namespace {
+
+// Counts each definition and declaration towards the name's record.
+struct SurveySink final : faithful::DefinitionSink {
+  explicit SurveySink(FaithfulEmitter::State& state) : state(state) {}
+  void defined(std::string_view name, bool isDefn) override;
+  void declared(std::string_view name) override;
+  FaithfulEmitter::State& state;
+};
+
+}  // namespace
+
+void SurveySink::defined(std::string_view name, bool isDefn) {
+  FaithfulEmitter::State::Global& entry = state.globalEntry(name);
+  ++entry.definitions;
+  entry.onlyDefn = entry.onlyDefn && isDefn;
+}
+
+void SurveySink::declared(std::string_view name) { state.globalEntry(name).declared = true; }
+
 void FaithfulEmitter::State::surveyForm(const CljVal& form) {
-  const std::string_view head = headName(form);
-  if (head == "do") {
-    for (const CljVal& item : form.items().subspan(1)) surveyForm(item);
-    return;
-  }
-  if (head == "declare") {
-    for (const CljVal& item : form.items().subspan(1)) {
-      if (item.kind == ckSymbol) globalEntry(item.symName()).declared = true;
-    }
-    return;
-  }
-  if (const auto definition = definitionOf(form)) {
-    Global& entry = globalEntry(definition->name);
-    ++entry.definitions;
-    entry.onlyDefn = entry.onlyDefn && definition->isDefn;
-  }
+  SurveySink sink(*this);
+  faithful::formDefinitions(form, sink);
+}
+
+void FaithfulEmitter::State::surveyText(std::string_view text) {
+  SurveySink sink(*this);
+  faithful::scanDefinitions(text, sink);
 }
 
 // ---- names -----------------------------------------------------------------
@@ -1278,6 +1275,8 @@ FaithfulEmitter::FaithfulEmitter(std::string_view sourcePath, std::string_view s
 FaithfulEmitter::~FaithfulEmitter() = default;
 
 void FaithfulEmitter::survey(const CljVal& form) { state_->surveyForm(form); }
+
+void FaithfulEmitter::surveyText(std::string_view text) { state_->surveyText(text); }
 
 void FaithfulEmitter::addForm(const CljVal& form, bool) {
   state_->forgetForm();

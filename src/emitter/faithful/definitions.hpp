@@ -1,0 +1,34 @@
+// What the translation must know of a whole program before it emits its
+// first form: the names that its top-level forms define (with `def` or
+// `defn`, also inside a top-level `do`) and declare (with `declare`).
+//
+// Both passes of `build` would otherwise read the whole text into values;
+// the first needs only these names, so it scans the text for them without
+// making a value. The scan agrees with the forms the reader makes of every
+// text the reader reads whole. Where the reader refuses a text, the scan may
+// stop early or report other names: such a text is never translated, since
+// the reader's error is what the translation reports.
+#pragma once
+
+#include <string_view>
+
+#include "types/types.hpp"
+
+namespace pellux::faithful {
+
+class DefinitionSink {
+ public:
+  virtual void defined(std::string_view name, bool isDefn) = 0;
+  virtual void declared(std::string_view name) = 0;
+
+ protected:
+  ~DefinitionSink() = default;
+};
+
+// The definitions and declarations of one top-level form.
+void formDefinitions(const CljVal& form, DefinitionSink& sink);
+
+// Those of every top-level form of a text, in order.
+void scanDefinitions(std::string_view text, DefinitionSink& sink);
+
+}  // namespace pellux::faithful
