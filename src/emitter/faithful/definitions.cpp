@@ -1,11 +1,14 @@
 // The names defined and declared at the top level, from a read form or
 // straight from the text. The text scan follows the reader's rules for
 // where forms and tokens begin and end, and for which tokens are symbols,
-// and gives up (returns nullptr) at anything the reader refuses.
+// where it looks at tokens; it gives up (returns nullptr) at much that the
+// reader refuses, and needs to notice no more than that: inside a form it
+// skips, only brackets, strings and comments matter, since in a text the
+// reader reads whole nothing else can hold or end one.
 #include "emitter/faithful/definitions.hpp"
 
+#include <array>
 #include <cstring>
-#include <vector>
 
 #include "reader/reader.hpp"
 
@@ -40,12 +43,17 @@ bool isBlank(char byte) {
 }
 bool isDigit(char byte) { return static_cast<unsigned char>(byte - '0') <= 9; }
 bool isSign(char byte) { return byte == '-' || byte == '+'; }
-bool isSymbolByte(char byte) { return isSymChar(static_cast<unsigned char>(byte)); }
 
 class Scanner {
  public:
   Scanner(std::string_view text, DefinitionSink& sink)
-      : end_(text.data() + text.size()), at_(text.data()), sink_(sink) {}
+      : end_(text.data() + text.size()), at_(text.data()), sink_(sink) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const auto c = static_cast<char>(byte);
+      symbolByte_[static_cast<std::size_t>(byte)] = isSymChar(static_cast<unsigned char>(byte));
+      inSkip_[static_cast<std::size_t>(byte)] = c == '(' || c == '[' || c == ')' || c == ']' || c == '"' || c == ';';
+    }
+  }
 
   void run() {
     for (;;) {
@@ -95,7 +103,7 @@ class Scanner {
       return {stop, false};
     }
     stop = isSign(first) || first == ':' ? at + 1 : at;
-    while (stop < end_ && isSymbolByte(*stop)) ++stop;
+    while (stop < end_ && symbolByte_[static_cast<unsigned char>(*stop)]) ++stop;
     if (stop == at) return {nullptr, false};
     const std::string_view text(at, static_cast<std::size_t>(stop - at));
     if (first == ':' || text == "nil" || text == "true" || text == "false") return {stop, false};
@@ -134,26 +142,43 @@ class Scanner {
 
   // Past the one form that starts at `at` (not a blank).
   const char* skipForm(const char* at) {
-    closers_.clear();
     for (;;) {
-      at = skipBlank(at);
+      switch (*at) {
+        case '(':
+        case '[': return skipNested(at + 1);
+        case '"': return skipString(at);
+        case '\'':  // the quoted form follows
+          at = skipBlank(at + 1);
+          if (at == end_) return nullptr;
+          continue;
+        default: return token(at).stop;
+      }
+    }
+  }
+
+  // Past the closer of the list or vector whose opener ends just before `at`.
+  const char* skipNested(const char* at) {
+    std::size_t depth = 1;
+    for (;;) {
+      while (at < end_ && !inSkip_[static_cast<unsigned char>(*at)]) ++at;
       if (at == end_) return nullptr;
-      const char byte = *at;
-      if (!closers_.empty() && (byte == ')' || byte == ']')) {
-        if (byte != closers_.back()) return nullptr;
-        closers_.pop_back();
-        ++at;
-        if (closers_.empty()) return at;
-        continue;
+      switch (*at) {
+        case '(':
+        case '[': ++depth; ++at; break;
+        case ')':
+        case ']':
+          ++at;
+          if (--depth == 0) return at;
+          break;
+        case '"':
+          at = skipString(at);
+          if (at == nullptr) return nullptr;
+          break;
+        default: {  // a comment, up to its line feed
+          const void* lineEnd = std::memchr(at, '\n', static_cast<std::size_t>(end_ - at));
+          at = lineEnd ? static_cast<const char*>(lineEnd) : end_;
+        }
       }
-      switch (byte) {
-        case '(': closers_.push_back(')'); ++at; continue;
-        case '[': closers_.push_back(']'); ++at; continue;
-        case '\'': ++at; continue;  // the quoted form follows
-        case '"': at = skipString(at); break;
-        default: at = token(at).stop; break;
-      }
-      if (at == nullptr || closers_.empty()) return at;
     }
   }
 
@@ -221,7 +246,8 @@ class Scanner {
   const char* const end_;
   const char* at_;
   DefinitionSink& sink_;
-  std::vector<char> closers_;  // of the lists and vectors open in skipForm
+  std::array<bool, 256> symbolByte_{};
+  std::array<bool, 256> inSkip_{};  // the bytes that matter inside a skipped form
 };
 
 }  // namespace

@@ -329,6 +329,7 @@ struct FaithfulEmitter::State {
   };
   MainForm beginMainForm(const CljVal& form);
   void endMainForm(const MainForm& started);
+  std::vector<std::size_t> lineStarts;  // endMainForm's, kept for reuse
 
   std::vector<std::string_view> pieces();
   // Made by pieces(): the head of the module, the function values, the end.
@@ -427,33 +428,33 @@ FaithfulEmitter::State::MainForm FaithfulEmitter::State::beginMainForm(const Clj
 
 void FaithfulEmitter::State::endMainForm(const MainForm& started) {
   if (localsDeclared == started.locals || body.size() == started.start) return;
-  // A form that is one block already (a top-level let) keeps its names in it.
-  const std::string_view text = std::string_view(body).substr(started.start);
-  bool oneBlock = text.starts_with("  block:\n");
-  for (std::size_t eol = text.find('\n'); oneBlock && eol + 1 < text.size(); eol = text.find('\n', eol + 1)) {
-    oneBlock = text.substr(eol + 1).starts_with("    ");
-  }
-  if (oneBlock) return;
-  // Indented in place, from the last line back, each line moving right by
-  // two for every line before it (every line ends in a line feed).
+  // A form that is one block already (a top-level let) keeps its names in
+  // it: its first line opens the block and every other is inside it. Every
+  // line ends in a line feed.
   constexpr std::string_view head = "  block:\n";
   const std::size_t oldEnd = body.size();
-  const auto lineCount = static_cast<std::size_t>(std::count(body.begin() + static_cast<std::ptrdiff_t>(started.start),
-                                                             body.end(), '\n'));
-  body.resize(oldEnd + head.size() + 2 * lineCount);
+  const std::string_view text = std::string_view(body).substr(started.start);
+  bool oneBlock = text.starts_with(head);
+  lineStarts.clear();
+  for (std::size_t start = 0; start < text.size();) {
+    if (!lineStarts.empty()) oneBlock = oneBlock && text.substr(start).starts_with("    ");
+    lineStarts.push_back(started.start + start);
+    const void* eol = std::memchr(text.data() + start, '\n', text.size() - start);
+    start = static_cast<std::size_t>(static_cast<const char*>(eol) - text.data()) + 1;
+  }
+  if (oneBlock) return;
+  // Indented in place, from the last line back: line i moves right by the
+  // head and two spaces for itself and each line before it.
+  body.resize(oldEnd + head.size() + 2 * lineStarts.size());
   char* const data = body.data();
-  std::size_t from = oldEnd;  // the end of the line to move
-  std::size_t to = body.size();
-  while (from > started.start) {
-    std::size_t lineStart = from - 1;
-    while (lineStart > started.start && data[lineStart - 1] != '\n') --lineStart;
-    const std::size_t length = from - lineStart;
-    to -= length;
-    std::memmove(data + to, data + lineStart, length);
-    to -= 2;
-    data[to] = ' ';
-    data[to + 1] = ' ';
-    from = lineStart;
+  std::size_t lineEnd = oldEnd;
+  for (std::size_t i = lineStarts.size(); i-- > 0;) {
+    const std::size_t lineStart = lineStarts[i];
+    const std::size_t to = lineStart + head.size() + 2 * (i + 1);
+    std::memmove(data + to, data + lineStart, lineEnd - lineStart);
+    data[to - 2] = ' ';
+    data[to - 1] = ' ';
+    lineEnd = lineStart;
   }
   std::memcpy(data + started.start, head.data(), head.size());
 }

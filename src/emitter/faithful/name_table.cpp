@@ -57,18 +57,17 @@ std::uint32_t NameTable::find(std::string_view name, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
-    if (slot.index == absent) return absent;
+    if (slot.generation != generation_) return absent;
     if (matches(slot, name, hash)) return slot.index;
   }
 }
 
-std::uint32_t NameTable::insert(std::string_view name, bool& added) {
-  const std::uint32_t hash = hashOf(name);
+std::uint32_t NameTable::insert(std::string_view name, std::uint32_t hash, bool& added) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = hash & mask;
   for (;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
-    if (slot.index == absent) break;
+    if (slot.generation != generation_) break;
     if (matches(slot, name, hash)) {
       added = false;
       return slot.index;
@@ -79,7 +78,7 @@ std::uint32_t NameTable::insert(std::string_view name, bool& added) {
   const Entry key{chars_.size(), name.size()};
   entries_.push_back(key);
   chars_.append(name);
-  slots_[at] = Slot{hash, index, key};
+  slots_[at] = Slot{hash, index, generation_, key};
   if (2 * entries_.size() > slots_.size()) rehash(2 * slots_.size());
   return index;
 }
@@ -87,22 +86,20 @@ std::uint32_t NameTable::insert(std::string_view name, bool& added) {
 void NameTable::clear() {
   entries_.clear();
   chars_.clear();
-  // A table of some hundred names (a procedure's locals) keeps its size:
-  // cheaper to wipe than to grow again.
-  if (slots_.size() >= smallestSlots && slots_.size() <= keptSlots) {
-    slots_.assign(slots_.size(), Slot{});
-  } else {
-    slots_ = std::vector<Slot>(smallestSlots);
-  }
+  // A table of some hundred names (a procedure's locals) keeps its slots,
+  // which a new generation empties.
+  if (slots_.size() >= smallestSlots && slots_.size() <= keptSlots && ++generation_ != 0) return;
+  generation_ = 1;
+  slots_ = std::vector<Slot>(smallestSlots);
 }
 
 void NameTable::rehash(std::size_t slotCount) {
   std::vector<Slot> slots(slotCount);
   const std::size_t mask = slotCount - 1;
   for (const Slot& slot : slots_) {
-    if (slot.index == absent) continue;
+    if (slot.generation != generation_) continue;
     std::size_t at = slot.hash & mask;
-    while (slots[at].index != absent) at = (at + 1) & mask;
+    while (slots[at].generation == generation_) at = (at + 1) & mask;
     slots[at] = slot;
   }
   slots_ = std::move(slots);

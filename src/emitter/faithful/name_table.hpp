@@ -9,7 +9,9 @@
 // so a lookup of an absent name usually touches one cache line, and a
 // present one the slot and its bytes. The keys' bytes live one after the
 // other in one buffer (no allocation per name); growing never hashes a key
-// again, and a key is compared only when its hash matches. Indices are handed out in
+// again, and a key is compared only when its hash matches. A slot is in use
+// when it carries the table's generation, so clearing a table (a
+// procedure's locals, once per procedure) touches none of its slots. Indices are handed out in
 // insertion order, 0 upwards, and never change, so callers keep their
 // records in a plain sequence beside it.
 #pragma once
@@ -33,7 +35,8 @@ class NameTable {
   // The same, with the name's `hashOf` already known.
   std::uint32_t find(std::string_view name, std::uint32_t hash) const;
   // The index of the name, which is added first when absent (`added` says so).
-  std::uint32_t insert(std::string_view name, bool& added);
+  std::uint32_t insert(std::string_view name, bool& added) { return insert(name, hashOf(name), added); }
+  std::uint32_t insert(std::string_view name, std::uint32_t hash, bool& added);
   std::uint32_t insert(std::string_view name) {
     bool added = false;
     return insert(name, added);
@@ -57,10 +60,11 @@ class NameTable {
   struct Slot {
     std::uint32_t hash = 0;
     std::uint32_t index = absent;
+    std::uint32_t generation = 0;
     Entry key{0, 0};
   };
   bool matches(const Slot& slot, std::string_view name, std::uint32_t hash) const {
-    if (slot.hash != hash || slot.key.length != name.size()) return false;
+    if (slot.hash != hash || slot.generation != generation_ || slot.key.length != name.size()) return false;
     return std::string_view(chars_.data() + slot.key.start, slot.key.length) == name;
   }
   void rehash(std::size_t slotCount);
@@ -68,6 +72,7 @@ class NameTable {
   std::vector<Slot> slots_;
   std::vector<Entry> entries_;
   std::string chars_;
+  std::uint32_t generation_ = 1;
 };
 
 }  // namespace pellux::faithful

@@ -117,7 +117,10 @@ void appendNimNormalised(std::string& out, std::string_view identifier) {
 }
 
 NimNames::NimNames() : moduleFilter_(1024) {
-  for (std::string_view name : reservedNames) take(nimNormalised(name), module_);
+  for (std::string_view name : reservedNames) {
+    const std::string normal = nimNormalised(name);
+    take(normal, NameTable::hashOf(normal), module_);
+  }
 }
 
 namespace {
@@ -158,13 +161,14 @@ void NimNames::noteModuleName(std::uint32_t hash) {
   moduleFilter_[b / 64] |= std::uint64_t{1} << (b % 64);
 }
 
-void NimNames::take(std::string_view normal, Scope& into) {
-  into.taken.insert(normal);
+void NimNames::take(std::string_view normal, std::uint32_t hash, Scope& into) {
+  bool added = false;
+  into.taken.insert(normal, hash, added);
   if (&into != &module_) return;
   if (64 * moduleFilter_.size() < bitsPerName * module_.taken.size()) {
     reserve(2 * module_.taken.size());
   } else {
-    noteModuleName(NameTable::hashOf(normal));
+    noteModuleName(hash);
   }
 }
 
@@ -186,9 +190,8 @@ void NimNames::newProcedure() {
   locals_.nextSuffix.clear();
 }
 
-bool NimNames::isTaken(std::string_view normal) const {
+bool NimNames::isTaken(std::string_view normal, std::uint32_t hash) const {
   // The procedure's own table is small and recently used: asked first.
-  const std::uint32_t hash = NameTable::hashOf(normal);
   if (locals_.taken.find(normal, hash) != NameTable::absent) return true;
   return mayBeModuleName(hash) && module_.taken.find(normal, hash) != NameTable::absent;
 }
@@ -202,8 +205,8 @@ std::string NimNames::claim(Scope& into) {
     candidate_.insert(candidate_.begin(), {'u', '_'});
     normal_.insert(normal_.begin(), 'u');
   }
-  if (!isTaken(normal_)) {
-    take(normal_, into);
+  if (const std::uint32_t hash = NameTable::hashOf(normal_); !isTaken(normal_, hash)) {
+    take(normal_, hash, into);
     return candidate_;
   }
   // Numbered variants: `x_2`, `x_3`, ... (one counter per candidate keeps
@@ -220,8 +223,8 @@ std::string NimNames::claim(Scope& into) {
     const auto written = std::to_chars(digits, digits + sizeof digits, next).ptr - digits;
     normal_.resize(normalLength);
     normal_.append(digits, static_cast<std::size_t>(written));
-    if (!isTaken(normal_)) {
-      take(normal_, into);
+    if (const std::uint32_t hash = NameTable::hashOf(normal_); !isTaken(normal_, hash)) {
+      take(normal_, hash, into);
       candidate_.resize(candidateLength + 1);
       candidate_.append(digits, static_cast<std::size_t>(written));
       return candidate_;

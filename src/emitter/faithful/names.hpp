@@ -55,8 +55,8 @@ class NimNames {
   };
   // Makes `candidate_` unique in `into`; `normal_` is scratch.
   std::string claim(Scope& into);
-  bool isTaken(std::string_view normal) const;
-  void take(std::string_view normal, Scope& into);
+  bool isTaken(std::string_view normal, std::uint32_t hash) const;
+  void take(std::string_view normal, std::uint32_t hash, Scope& into);
   // One bit per position of a small array for each module name, so that
   // most local names, which no module name matches, are cleared without a
   // look into the module's large table.

@@ -99,15 +99,27 @@ void LineIndex::appendCommentText(std::string& out, std::uint64_t offset) const 
   // Start at the form (a line can hold several top-level forms); the form
   // starts on its line, so the line's end is at or after it.
   const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
+  // Gathered in a small buffer and appended once, but for a long run of
+  // UTF-8 continuation bytes at the cut, which are all kept.
+  char piece[longest + 8];
+  std::size_t length = 0;
+  std::size_t written = 0;
   const std::size_t start = out.size();
   for (std::size_t i = target; i < text_.size() && text_[i] != '\n' && text_[i] != '\r'; ++i) {
     const auto byte = static_cast<unsigned char>(text_[i]);
-    if (out.size() - start >= longest && (byte & 0xC0) != 0x80) {
-      out += " ...";
+    if (length + 4 > sizeof piece) {
+      out.append(piece, length);
+      length = 0;
+    }
+    if (written >= longest && (byte & 0xC0) != 0x80) {
+      std::memcpy(piece + length, " ...", 4);
+      length += 4;
       break;
     }
-    out += (byte < 0x20 || byte == 0x7F) ? ' ' : static_cast<char>(byte);
+    piece[length++] = (byte < 0x20 || byte == 0x7F) ? ' ' : static_cast<char>(byte);
+    ++written;
   }
+  out.append(piece, length);
   while (out.size() > start && out.back() == ' ') out.pop_back();
 }
 
