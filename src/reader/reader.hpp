@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "types/buffer.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -54,7 +55,9 @@ class FormReader {
     const char* cursor = nullptr;  // the next unread byte
     CljArena* arena = nullptr;
     int depth = 0;
-    std::vector<CljVal> pending;  // elements of the lists still open, innermost last
+    // Elements of the lists still open, innermost last; a vector of a million
+    // numbers puts them all here at once.
+    std::vector<CljVal, LargePageAllocator<CljVal>> pending;
   };
 
  private:

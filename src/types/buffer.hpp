@@ -25,6 +25,24 @@ void adviseLargePages(void* data, std::size_t bytes);
 // faults away. The text itself is unchanged.
 void reserveLarge(std::string& text, std::size_t bytes);
 
+// The allocator of containers that may grow large (the reader's stack of
+// open lists' elements): their storage gets the large-page hint before the
+// container writes into it.
+template <typename T>
+struct LargePageAllocator {
+  using value_type = T;
+  LargePageAllocator() = default;
+  template <typename U>
+  LargePageAllocator(const LargePageAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    void* storage = ::operator new(count * sizeof(T));
+    adviseLargePages(storage, count * sizeof(T));
+    return static_cast<T*>(storage);
+  }
+  void deallocate(T* storage, std::size_t) { ::operator delete(storage); }
+  friend bool operator==(const LargePageAllocator&, const LargePageAllocator&) { return true; }
+};
+
 class TextBuffer {
  public:
   explicit TextBuffer(std::size_t capacity = 0) {

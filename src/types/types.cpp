@@ -1,6 +1,7 @@
 #include "types/types.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -122,6 +123,28 @@ struct ShortestDigits {
   int point = 0;
 };
 
+// Two decimal digits of each value below 100.
+constexpr std::array<char, 200> makeDigitPairs() {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}
+
+constexpr std::array<char, 200> digitPairs = makeDigitPairs();
+
+// The fifteen digits of a value from 10^14 to below 10^15, at a fixed count,
+// so that no length is worked out digit by digit.
+void writeFifteenDigits(char* at, std::uint64_t value) {
+  for (int i = 14; i >= 1; i -= 2) {
+    std::memcpy(at + i - 1, &digitPairs[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  at[0] = static_cast<char>('0' + value);
+}
+
 // Most floats in programs are literals of a few digits, and for those the
 // digits can be found directly. Two different decimals of at most 15
 // significant digits never read as the same double v: if the smaller one's
@@ -155,14 +178,27 @@ bool fewDigits(double value, ShortestDigits& out) {
   if (candidate >= 1'000'000'000'000'000 || static_cast<double>(candidate) / exactPowersOfTen[scale] != value) {
     return false;
   }
-  // Trailing zeros go before the digits are written, in steps of 8, 4, 2
-  // and 1, which take away any count up to the 14 there can be: literals
-  // such as 600.25 leave ten of them.
-  std::uint64_t significant = candidate;
-  for (const std::uint64_t step : {100'000'000u, 10'000u, 100u, 10u}) {
-    if (significant % step == 0) significant /= step;
+  writeFifteenDigits(out.digits, candidate);
+  // The digits end at the last that is not '0' (literals such as 600.25
+  // leave ten zeros): on a little-endian machine found for sixteen bytes at
+  // once, the sixteenth a '0' that stands for none. The first digit is never
+  // '0'.
+  out.count = 15;
+  if constexpr (std::endian::native == std::endian::little) {
+    out.digits[15] = '0';
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, out.digits, 8);
+    std::memcpy(&high, out.digits + 8, 8);
+    constexpr std::uint64_t zeros = 0x3030303030303030;
+    low ^= zeros;  // a byte is zero exactly where its digit is '0'
+    high ^= zeros;
+    const int lastInLow = (63 - std::countl_zero(low)) / 8;
+    const int lastInHigh = 8 + (63 - std::countl_zero(high)) / 8;
+    out.count = 1 + (high != 0 ? lastInHigh : lastInLow);
+  } else {
+    while (out.digits[out.count - 1] == '0') --out.count;
   }
-  out.count = static_cast<int>(std::to_chars(out.digits, out.digits + 15, significant).ptr - out.digits);
   out.point = 15 - scale;
   return true;
 }
