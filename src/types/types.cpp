@@ -282,16 +282,6 @@ char* writeFloatText(char* at, double value) {
   return writeIntText(at, std::abs(point - 1));
 }
 
-void printInto(TextBuffer& out, const CljVal& value, bool spaced);
-
-void printSequence(TextBuffer& out, std::span<const CljVal> items, char opener, char closer) {
-  out.put(opener);
-  for (std::size_t i = 0; i < items.size(); ++i) printInto(out, items[i], i != 0);
-  out.put(closer);
-}
-
-void printMap(TextBuffer& out, std::span<const CljPair> pairs);
-
 // A text between two optional marks ('\0' for none).
 void putText(TextBuffer& out, bool spaced, char before, std::string_view text, char after) {
   char* at = out.room(text.size() + 3);
@@ -305,19 +295,19 @@ void putText(TextBuffer& out, bool spaced, char before, std::string_view text, c
   out.advance(at + (after != '\0'));
 }
 
+// A list, a vector or a map: the only printing that costs a call, so that
+// the elements of a sequence print in its own loop.
+void printNested(TextBuffer& out, const CljVal& value);
+
 // One value, behind a space when `spaced`. The kind is looked at once, in one
 // dispatch that both sizes and writes the text.
-void printInto(TextBuffer& out, const CljVal& value, bool spaced) {
+[[gnu::always_inline]] inline void printInto(TextBuffer& out, const CljVal& value, bool spaced) {
   switch (value.kind) {
     case ckList:
     case ckVector:
     case ckMap:
       if (spaced) out.put(' ');
-      if (value.kind == ckMap) {
-        printMap(out, value.pairs());
-      } else {
-        printSequence(out, value.items(), value.kind == ckList ? '(' : '[', value.kind == ckList ? ')' : ']');
-      }
+      printNested(out, value);
       return;
     case ckString: putText(out, spaced, '"', value.strVal(), '"'); return;
     case ckKeyword: putText(out, spaced, ':', value.kwName(), '\0'); return;
@@ -339,6 +329,12 @@ void printInto(TextBuffer& out, const CljVal& value, bool spaced) {
   }
 }
 
+void printSequence(TextBuffer& out, std::span<const CljVal> items, char opener, char closer) {
+  out.put(opener);
+  for (std::size_t i = 0; i < items.size(); ++i) printInto(out, items[i], i != 0);
+  out.put(closer);
+}
+
 void printMap(TextBuffer& out, std::span<const CljPair> pairs) {
   out.put('{');
   bool first = true;
@@ -349,6 +345,14 @@ void printMap(TextBuffer& out, std::span<const CljPair> pairs) {
     printInto(out, pair.value, true);
   }
   out.put('}');
+}
+
+void printNested(TextBuffer& out, const CljVal& value) {
+  switch (value.kind) {
+    case ckList: printSequence(out, value.items(), '(', ')'); return;
+    case ckVector: printSequence(out, value.items(), '[', ']'); return;
+    default: printMap(out, value.pairs()); return;
+  }
 }
 
 }  // namespace
