@@ -7,12 +7,15 @@
 //    call of rtRunProgram;
 //  - no identifier of the module that the translation chose for a user name
 //    starts with "rt" (checked on the declarations it writes);
-//  - translating twice gives the same result.
+//  - translating twice gives the same result;
+//  - the scan of the text for the top-level definitions finds what the read
+//    forms define, in the same order.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "check.hpp"
+#include "emitter/faithful/definitions.hpp"
 #include "emitter/faithful/faithful.hpp"
 #include "reader/reader.hpp"
 
@@ -37,6 +40,21 @@ Outcome translateAll(std::span<const CljVal> forms, std::string_view text) {
   }
   return outcome;
 }
+
+// The definitions and declarations, one line each.
+struct Recorder final : faithful::DefinitionSink {
+  void defined(std::string_view name, bool isDefn) override {
+    seen += isDefn ? "defn " : "def ";
+    seen += name;
+    seen += '\n';
+  }
+  void declared(std::string_view name) override {
+    seen += "declare ";
+    seen += name;
+    seen += '\n';
+  }
+  std::string seen;
+};
 
 // Every "proc NAME", "var NAME" and "let NAME" the module declares.
 void checkDeclaredNames(const std::string& module) {
@@ -69,5 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkDeclaredNames(first.text);
   }
   FUZZ_REQUIRE(translateAll(read.forms, text) == first, first.text);
+  Recorder fromForms;
+  for (const CljVal& form : read.forms) faithful::formDefinitions(form, fromForms);
+  Recorder fromText;
+  faithful::scanDefinitions(text, fromText);
+  FUZZ_REQUIRE(fromText.seen == fromForms.seen, fromForms.seen + "--\n" + fromText.seen);
   return 0;
 }

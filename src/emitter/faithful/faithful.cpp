@@ -88,7 +88,6 @@ struct FaithfulEmitter::State {
     GlobalKind kind = GlobalKind::var;
     std::string clojureName;
     std::string ident;       // the procedure (staticFn) or the module variable
-    std::string params;      // staticFn: "(n: RtVal): RtVal"
     int arity = 0;           // staticFn
     std::string valueIdent;  // staticFn: its function value, once used as a value
     bool bound = false;      // its first definition has been translated
@@ -194,9 +193,11 @@ struct FaithfulEmitter::State {
   // ---- survey ----
   void surveyForm(const CljVal& form);
   void surveyText(std::string_view text);
+  std::uint32_t lastEntry = 0;  // the index globalEntry found last
   Global& globalEntry(std::string_view name) {
     bool added = false;
     const std::uint32_t index = globalNames.insert(name, added);
+    lastEntry = index;
     if (added) {
       globals.emplace_back().clojureName = std::string(name);
       if (const Builtin* builtin = faithful::findBuiltin(name)) hiddenBuiltins.push_back(builtin);
@@ -215,6 +216,15 @@ struct FaithfulEmitter::State {
   void topDefn(const CljVal& form);
   void topDeclare(const CljVal& form);
   Global& registerGlobal(std::string_view name);
+  // The survey's definitions and declarations in order (indices in
+  // `globals`), and how many of them the translation has met.
+  std::vector<std::uint32_t> surveyOrder;
+  std::size_t surveyed = 0;
+  Global& surveyedEntry(std::string_view name) {
+    Global& entry = globalEntry(name);
+    surveyOrder.push_back(lastEntry);
+    return entry;
+  }
 
   // ---- forms ----
   void emitTo(const CljVal& form, Dest dest);
@@ -353,12 +363,12 @@ struct SurveySink final : faithful::DefinitionSink {
 }  // namespace
 
 void SurveySink::defined(std::string_view name, bool isDefn) {
-  FaithfulEmitter::State::Global& entry = state.globalEntry(name);
+  FaithfulEmitter::State::Global& entry = state.surveyedEntry(name);
   ++entry.definitions;
   entry.onlyDefn = entry.onlyDefn && isDefn;
 }
 
-void SurveySink::declared(std::string_view name) { state.globalEntry(name).declared = true; }
+void SurveySink::declared(std::string_view name) { state.surveyedEntry(name).declared = true; }
 
 void FaithfulEmitter::State::surveyForm(const CljVal& form) {
   SurveySink sink(*this);
@@ -390,7 +400,11 @@ FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& s
 }
 
 FaithfulEmitter::State::Global& FaithfulEmitter::State::registerGlobal(std::string_view name) {
-  Global& global = globalEntry(name);
+  // The translation meets the definitions in the order the survey did, so
+  // the next one surveyed is nearly always this one: no lookup then.
+  Global* next = surveyed < surveyOrder.size() ? &globals[surveyOrder[surveyed]] : nullptr;
+  if (next != nullptr && next->clojureName == name) ++surveyed;
+  Global& global = next != nullptr && next->clojureName == name ? *next : globalEntry(name);
   if (!global.registered) {
     global.registered = true;
     global.ident = names.global(name);
@@ -537,10 +551,16 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
     bindLocal(param.symName(), std::move(ident));
   }
   signature += "): RtVal";
-  global.params = signature;
   global.arity = static_cast<int>(params.size());
-  forwardDecls += "proc " + global.ident + signature + "\n";
-  line("proc " + global.ident + signature + " =");
+  forwardDecls += "proc ";
+  forwardDecls += global.ident;
+  forwardDecls += signature;
+  forwardDecls += '\n';
+  startLine();
+  *out += "proc ";
+  *out += global.ident;
+  *out += signature;
+  *out += " =\n";
   indent = 1;
   emitBody(rest.subspan(1), assignTo("result"));
   unbindLocals(outerLocals);
