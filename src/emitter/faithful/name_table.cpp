@@ -50,6 +50,8 @@ std::uint32_t NameTable::hashOf(std::string_view name) {
 
 void NameTable::reserve(std::size_t count) {
   entries_.reserve(count);
+  // Names of about a dozen bytes.
+  reserveLarge(chars_, 16 * count);
   if (slotsFor(count) > slots_.size()) rehash(slotsFor(count));
 }
 
@@ -90,11 +92,11 @@ void NameTable::clear() {
   // which a new generation empties.
   if (slots_.size() >= smallestSlots && slots_.size() <= keptSlots && ++generation_ != 0) return;
   generation_ = 1;
-  slots_ = std::vector<Slot>(smallestSlots);
+  slots_ = decltype(slots_)(smallestSlots);
 }
 
 void NameTable::rehash(std::size_t slotCount) {
-  std::vector<Slot> slots(slotCount);
+  decltype(slots_) slots(slotCount);
   const std::size_t mask = slotCount - 1;
   for (const Slot& slot : slots_) {
     if (slot.generation != generation_) continue;

@@ -11,17 +11,40 @@
 // other in one buffer (no allocation per name); growing never hashes a key
 // again, and a key is compared only when its hash matches. A slot is in use
 // when it carries the table's generation, so clearing a table (a
-// procedure's locals, once per procedure) touches none of its slots. Indices are handed out in
-// insertion order, 0 upwards, and never change, so callers keep their
-// records in a plain sequence beside it.
+// procedure's locals, once per procedure) touches none of its slots. The
+// slots of a large table ask for large pages: its lookups land anywhere in
+// it, and with small pages nearly each one would also miss the address
+// cache. Indices are handed out in insertion order, 0 upwards, and never
+// change, so callers keep their records in a plain sequence beside it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "types/buffer.hpp"
+
 namespace pellux::faithful {
+
+template <typename T>
+struct LargePageAllocator {
+  using value_type = T;
+  LargePageAllocator() = default;
+  template <typename U>
+  LargePageAllocator(const LargePageAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    T* data = std::allocator<T>{}.allocate(count);
+    adviseLargePages(data, count * sizeof(T));
+    return data;
+  }
+  void deallocate(T* data, std::size_t count) { std::allocator<T>{}.deallocate(data, count); }
+  template <typename U>
+  bool operator==(const LargePageAllocator<U>&) const {
+    return true;
+  }
+};
 
 class NameTable {
  public:
@@ -69,7 +92,7 @@ class NameTable {
   }
   void rehash(std::size_t slotCount);
 
-  std::vector<Slot> slots_;
+  std::vector<Slot, LargePageAllocator<Slot>> slots_;
   std::vector<Entry> entries_;
   std::string chars_;
   std::uint32_t generation_ = 1;
