@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "emitter/faithful/builtins.hpp"
@@ -103,6 +102,7 @@ struct FaithfulEmitter::State {
     // rehash cost less than tables that double.
     const std::size_t expected = text.size() / 250;
     globalNames.reserve(expected);
+    globals.reserve(expected);
     names.reserve(expected);
   }
 
@@ -111,10 +111,12 @@ struct FaithfulEmitter::State {
   NimNames names;
 
   // Every top-level name the survey or the translation met, one record per
-  // name at the name's index (a deque: records never move).
+  // name at the name's index, in one array on large pages (the records of
+  // a long program are looked at anywhere in it). Records are added only
+  // while no reference to one is held.
   static constexpr std::uint32_t none = faithful::NameTable::absent;
   faithful::NameTable globalNames;
-  std::deque<Global> globals;
+  std::vector<Global, faithful::LargePageAllocator<Global>> globals;
   // Each name met as a symbol in the current top-level form has one record:
   // the top-level name, the innermost local binding and the builtin it may
   // stand for. The form's names are found in a small table of their own, so
@@ -159,7 +161,7 @@ struct FaithfulEmitter::State {
     symbol.global = symbol.builtin != nullptr && !hidden ? none : globalNames.find(symbol.name);
     return symbol;
   }
-  std::vector<const Global*> globalOrder;
+  std::vector<std::uint32_t> globalOrder;  // indices in `globals`
   // Local bindings in scope, innermost last; each remembers the binding of
   // its name that it hides.
   struct Local {
@@ -408,7 +410,7 @@ FaithfulEmitter::State::Global& FaithfulEmitter::State::registerGlobal(std::stri
   if (!global.registered) {
     global.registered = true;
     global.ident = names.global(name);
-    globalOrder.push_back(&global);
+    globalOrder.push_back(static_cast<std::uint32_t>(&global - globals.data()));
     const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
     global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
     if (!staticFn) globalVars += "var " + global.ident + ": RtVal\n";
@@ -1258,7 +1260,8 @@ std::vector<std::string_view> FaithfulEmitter::State::pieces() {
     result.push_back(globalVars);
   }
   functionValues.clear();
-  for (const Global* global : globalOrder) {
+  for (const std::uint32_t index : globalOrder) {
+    const Global* global = &globals[index];
     if (global->kind != GlobalKind::staticFn || global->valueIdent.empty()) continue;
     if (functionValues.empty()) functionValues += "\n# Functions used as values.\n";
     functionValues += "let ";
