@@ -41,7 +41,7 @@ void Output::beginTrimmed() {
 
 void Output::beginTrimmed(std::span<const std::string_view> beginnings, std::string_view fallback) {
   assert(mode_ == Mode::plain && "a trimmed region begins inside an undecided one");
-  assert(beginnings.size() < 32);
+  assert(beginnings.size() < 32 && "one bit per beginning");
   mode_ = Mode::dropLeading;
   decides_ = true;
   beginnings_ = beginnings;

@@ -85,8 +85,8 @@ class Output {
     append(buffer_);
   }
 
-  // Text stored by `write`(char* at), which stores at most `most` bytes from
-  // `at` on and returns the end of what it stored.
+  // Text stored by `write`(char* at), which may store into the `most` bytes
+  // from `at` on and returns the end of the text it wrote.
   template <typename Write>
   void putWritten(std::size_t most, Write write) {
     putAppended([&](TextBuffer& buffer) { buffer.advance(write(buffer.room(most))); });
