@@ -63,11 +63,16 @@ void appendNimCandidate(std::string& out, std::string_view name) {
     if (pendingBreak && out.size() != start) out += '_';
     pendingBreak = false;
   };
+  auto wordByte = [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || static_cast<unsigned char>(c) >= 0x80; };
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    if (isAsciiLetter(c) || isAsciiDigit(c) || static_cast<unsigned char>(c) >= 0x80) {
+    if (wordByte(c)) {
+      // A word's bytes go in as one run.
       startWord();
-      out += c;
+      std::size_t run = i + 1;
+      while (run < name.size() && wordByte(name[run])) ++run;
+      out.append(name.data() + i, run - i);
+      i = run - 1;
     } else if (c == '-' && i + 1 < name.size() && name[i + 1] == '>') {
       pendingBreak = true;
       startWord();

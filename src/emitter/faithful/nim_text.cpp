@@ -10,8 +10,23 @@ namespace pellux::faithful {
 
 void appendNimString(std::string& out, std::string_view bytes) {
   constexpr char hex[] = "0123456789ABCDEF";
+  // Bytes of 128 and above stand for themselves too: UTF-8 text stays
+  // readable.
+  auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c != '"' && c != '\\' && byte >= 0x20 && byte != 0x7F;
+  };
   out += '"';
-  for (const char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // Runs of bytes that stand for themselves go in whole.
+    std::size_t run = i;
+    while (run < bytes.size() && plain(bytes[run])) ++run;
+    if (run != i) {
+      out.append(bytes.data() + i, run - i);
+      i = run;
+      if (i == bytes.size()) break;
+    }
+    const char c = bytes[i];
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"') {
       out += "\\\"";
@@ -21,12 +36,10 @@ void appendNimString(std::string& out, std::string_view bytes) {
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
+    } else {
       out += "\\x";
       out += hex[byte >> 4];
       out += hex[byte & 15];
-    } else {
-      out += c;  // bytes of 128 and above too: UTF-8 text stays readable
     }
   }
   out += '"';
