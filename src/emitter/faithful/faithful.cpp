@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "emitter/faithful/builtins.hpp"
@@ -262,6 +263,12 @@ struct FaithfulEmitter::State {
 
   // ---- output helpers ----
   void startLine() { out->append(2 * static_cast<std::size_t>(indent), ' '); }
+  // A line of pieces, with no temporary string.
+  void line(std::initializer_list<std::string_view> pieces) {
+    startLine();
+    for (std::string_view piece : pieces) *out += piece;
+    *out += '\n';
+  }
   void line(std::string_view text) {
     startLine();
     *out += text;
@@ -287,7 +294,7 @@ struct FaithfulEmitter::State {
   // A destination that statements can assign: a `declare` becomes a `var`.
   Dest assignable(Dest dest) {
     if (dest.kind != DestKind::declare) return dest;
-    line("var " + dest.ident + ": RtVal");
+    line({"var ", dest.ident, ": RtVal"});
     return assignTo(std::move(dest.ident));
   }
 
@@ -320,7 +327,7 @@ struct FaithfulEmitter::State {
       localStack.pop_back();
     }
   }
-  std::string valueIdentOf(Global& global);
+  const std::string& valueIdentOf(Global& global);
   std::string localName(std::string_view name) {
     ++localsDeclared;
     return names.local(name);
@@ -413,12 +420,16 @@ FaithfulEmitter::State::Global& FaithfulEmitter::State::registerGlobal(std::stri
     globalOrder.push_back(static_cast<std::uint32_t>(&global - globals.data()));
     const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
     global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
-    if (!staticFn) globalVars += "var " + global.ident + ": RtVal\n";
+    if (!staticFn) {
+      globalVars += "var ";
+      globalVars += global.ident;
+      globalVars += ": RtVal\n";
+    }
   }
   return global;
 }
 
-std::string FaithfulEmitter::State::valueIdentOf(Global& global) {
+const std::string& FaithfulEmitter::State::valueIdentOf(Global& global) {
   if (global.valueIdent.empty()) global.valueIdent = names.global(global.clojureName + "-fn");
   return global.valueIdent;
 }
@@ -814,7 +825,7 @@ void FaithfulEmitter::State::emitAndOr(const CljVal& form, Dest dest, bool isAnd
   const int outer = indent;
   emitTo(operands[0], dest);
   for (std::size_t i = 1; i < operands.size(); ++i) {
-    line(std::string(isAnd ? "if rtTruthy(" : "if not rtTruthy(") + dest.ident + "):");
+    line({isAnd ? "if rtTruthy(" : "if not rtTruthy(", dest.ident, "):"});
     ++indent;
     emitTo(operands[i], dest);
   }
@@ -857,10 +868,10 @@ void FaithfulEmitter::State::emitFn(const CljVal& form, const Dest& dest, std::s
   std::string selfIdent;
   if (bindSelf) {
     selfIdent = localName(fnName);
-    line("var " + selfIdent + ": RtVal");
+    line({"var ", selfIdent, ": RtVal"});
   }
   const std::string procIdent = localName(fnName.empty() ? std::string_view("fn") : fnName);
-  line("proc " + procIdent + "(args: openArray[RtVal]): RtVal =");
+  line({"proc ", procIdent, "(args: openArray[RtVal]): RtVal ="});
   ++indent;
   const std::size_t outerLocals = localStack.size();
   if (bindSelf) bindLocal(fnName, selfIdent);
@@ -979,11 +990,15 @@ void FaithfulEmitter::State::writeSymbol(const CljVal& symbol, const CljVal& whe
         *out += global.ident;
       } else {
         // Possibly read before any definition ran: unbound, as in Clojure.
-        *out += "(if " + global.ident + ".isNil: rtUnbound(";
+        *out += "(if ";
+        *out += global.ident;
+        *out += ".isNil: rtUnbound(";
         faithful::appendNimString(*out, global.clojureName);
         *out += ", ";
         writePosition(where);
-        *out += ") else: " + global.ident + ")";
+        *out += ") else: ";
+        *out += global.ident;
+        *out += ')';
       }
       return;
     }

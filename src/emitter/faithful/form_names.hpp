@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "emitter/faithful/name_table.hpp"
+
 namespace pellux::faithful {
 
 class FormNames {
@@ -26,7 +28,7 @@ class FormNames {
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
       if (slot.generation != generation_) return absent;
-      if (slot.hash == hash && std::string_view(slot.data, slot.size) == name) return slot.value;
+      if (slot.hash == hash && sameText(std::string_view(slot.data, slot.size), name)) return slot.value;
     }
   }
   // Adds a name that `find` does not know.

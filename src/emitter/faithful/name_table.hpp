@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,24 @@
 #include "types/buffer.hpp"
 
 namespace pellux::faithful {
+
+// Whether two texts are equal; names are short, and comparing them here in
+// words costs less than a call to compare them.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t at = 0;
+  for (; at + 8 <= a.size(); at += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    if (x != y) return false;
+  }
+  for (; at < a.size(); ++at) {
+    if (a[at] != b[at]) return false;
+  }
+  return true;
+}
 
 template <typename T>
 struct LargePageAllocator {
@@ -88,7 +107,7 @@ class NameTable {
   };
   bool matches(const Slot& slot, std::string_view name, std::uint32_t hash) const {
     if (slot.hash != hash || slot.generation != generation_ || slot.key.length != name.size()) return false;
-    return std::string_view(chars_.data() + slot.key.start, slot.key.length) == name;
+    return sameText(std::string_view(chars_.data() + slot.key.start, slot.key.length), name);
   }
   void rehash(std::size_t slotCount);
 
