@@ -134,6 +134,36 @@ TEST(MangleName, Table) {
   }
 }
 
+// The writers may store past the end of their text, but never past the room
+// they are given; the bytes after it must stay as they were.
+TEST(LiteralWriters, StayInsideTheirRoom) {
+  const std::string_view texts[] = {
+      "",
+      "a",
+      "'",
+      "''''''''''''''''",
+      "-?!*+/=><.'",
+      std::string_view("\x00\x01\x1F\x7F\x00", 5),
+      "\"\\\n\r\t",
+      "plain-name-with-no-long-replacement",
+  };
+  constexpr std::size_t guard = 16;
+  for (const std::string_view text : texts) {
+    const auto check = [&](std::size_t most, auto write, const std::string& expected) {
+      std::vector<char> room(most + guard, '#');
+      char* const end = write(room.data(), text);
+      EXPECT_EQ(std::string(room.data(), end), expected) << text;
+      EXPECT_EQ(std::string(room.data() + most, guard), std::string(guard, '#')) << text;
+    };
+    std::string mangled;
+    mangleName(mangled, text);
+    check(mangledMost(text.size()), writeMangled, mangled);
+    std::string literal;
+    appendStringLiteral(literal, text);
+    check(stringLiteralMost(text.size()), writeStringLiteral, literal);
+  }
+}
+
 TEST(EmitExpr, Table) {
   expectEmits({
       {"nil", 0, "nil"},
