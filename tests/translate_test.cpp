@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pellux/parts.hpp"
 #include "pellux/translate.hpp"
 #include "printers.hpp"
 
@@ -64,6 +65,76 @@ TEST(Translate, TheEmitterErrorKeepsItsOffset) {
   } catch (const EmitterError& error) {
     EXPECT_EQ(error.offset(), 4u);
   }
+}
+
+
+// What a pipeline gives: the forms handed over, in order, when it succeeds,
+// else the failure with its offset.
+struct Outcome {
+  std::vector<std::string> handed;
+  std::string failure;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+template <typename Run>
+Outcome outcomeOf(Run run) {
+  Outcome outcome;
+  try {
+    outcome.handed = run();
+  } catch (const PelluxError& error) {
+    outcome.failure = std::string(error.kind()) + ": " + error.what() + " at " + std::to_string(error.offset());
+  } catch (const CommandStop& stop) {
+    outcome.failure = "stop: " + stop.line;
+  }
+  return outcome;
+}
+
+// Cut into parts of any size, wherever a "(" opens a line, a text reads
+// exactly as in one go: the guessed cuts inside strings, comments, open forms
+// and quotes are found out, and errors come in the text's order with reader
+// errors first.
+TEST(TranslateInParts, GivesWhatReadingInOneGoGives) {
+  const std::string_view texts[] = {
+      "(a 1)\n(b \"x\n(c)\n\" d)\n(e)\n(f [g\n(h)])\n'(i)\n(j)",
+      "(a)\n(b ; c\n(d)\n)\n(e)\n(f)\n(g)",
+      "(a)\n'\n(b)\n(c)\n(d)",
+      "(a)\n(b)\n(c\n(d)\n(e)\n",
+      "(a)\nbad\n(c)\n(d 99999999999999999999)\n(e)",
+      "(a)\n(b)\n(c)\nbad\n(d)\nbad\n(e)",
+      "(a)\n(b)\n)\n(c)\n(d)",
+      "(a \"\n(b)\n(c)\n(d)",
+      "(a)\n(b)\n(c)\n(",
+      "; only\n; comments\n(\n",
+      "\n(a)\n(b)\n(c)\n(d)\n(e)\n(f)\n(g)\n(h)\n(i)\n",
+      "",
+  };
+  const PartPlan plans[] = {{1, 2}, {1, 3}, {1, 8}, {4, 8}};
+  for (const std::string_view text : texts) {
+    const Outcome inOneGo = outcomeOf([&] {
+      Recorder module;
+      translate("in.clj", text, module);
+      return module.forms;
+    });
+    for (const PartPlan& plan : plans) {
+      const Outcome inParts = outcomeOf([&] {
+        const auto parts = translateInParts<Recorder>("in.clj", text, [](Recorder&, std::size_t) {}, plan);
+        std::vector<std::string> handed;
+        for (const auto& part : parts) handed.insert(handed.end(), part.module.forms.begin(), part.module.forms.end());
+        return handed;
+      });
+      EXPECT_EQ(inParts, inOneGo) << text << " in parts of " << plan.minimumBytes << "+ bytes, at most "
+                                  << plan.maximumParts;
+    }
+  }
+}
+
+TEST(TranslateInParts, CutsWhereALineOpensAForm) {
+  const std::string_view text = "(a)\n(b)\n x\n(c)\n(d)";
+  EXPECT_EQ(partStarts(text, {1, 8}), (std::vector<std::size_t>{0, 4, 11, 15}));
+  EXPECT_EQ(partStarts(text, {1, 2}), (std::vector<std::size_t>{0, 11}));
+  EXPECT_EQ(partStarts(text, {100, 8}), (std::vector<std::size_t>{0}));
+  EXPECT_EQ(partStarts("(a b c d e f g)", {1, 8}), (std::vector<std::size_t>{0}));
 }
 
 }  // namespace

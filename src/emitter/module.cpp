@@ -22,6 +22,8 @@ constexpr std::string_view moduleHeader =
     "proc cljVector(items: seq[auto]): auto = items\n"
     "\n";
 
+constexpr std::string_view mainBlockStart = "\nwhen isMainModule:\n";
+
 bool isDefinitionForm(const CljVal& form) {
   if (form.kind != ckList || form.items().empty()) return false;
   const CljVal& head = form.items().front();
@@ -52,9 +54,20 @@ void ModuleEmitter::addForm(const CljVal& form, bool isLast) {
 }
 
 std::array<std::string_view, 4> ModuleEmitter::pieces() const {
-  constexpr std::string_view mainBlockStart = "\nwhen isMainModule:\n";
   const std::string_view mainBody = mainBody_.text();
   return {moduleHeader, definitions_.text(), mainBody.empty() ? std::string_view() : mainBlockStart, mainBody};
+}
+
+std::vector<std::string_view> modulePieces(std::span<const ModuleEmitter* const> parts) {
+  std::vector<std::string_view> pieces{moduleHeader};
+  bool anyMainEntry = false;
+  for (const ModuleEmitter* part : parts) {
+    pieces.push_back(part->definitionsText());
+    anyMainEntry = anyMainEntry || !part->mainBodyText().empty();
+  }
+  if (anyMainEntry) pieces.push_back(mainBlockStart);
+  for (const ModuleEmitter* part : parts) pieces.push_back(part->mainBodyText());
+  return pieces;
 }
 
 std::string ModuleEmitter::finish() const {

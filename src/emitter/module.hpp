@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "emitter/output.hpp"
 #include "types/types.hpp"
@@ -29,10 +30,18 @@ class ModuleEmitter {
   // The whole module text in one string.
   std::string finish() const;
 
+  // The text of the definitions and of the main block's entries so far.
+  std::string_view definitionsText() const { return definitions_.text(); }
+  std::string_view mainBodyText() const { return mainBody_.text(); }
+
  private:
   Output definitions_;
   Output mainBody_;
 };
+
+// The module text of a program whose consecutive parts were emitted by
+// separate emitters, in order, as pieces that point into them.
+std::vector<std::string_view> modulePieces(std::span<const ModuleEmitter* const> parts);
 
 // The whole module text for a sequence of top-level forms.
 std::string emitProgram(std::span<const CljVal> forms);

@@ -57,23 +57,6 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
   return 0;
 }
 
-// The stack the command needs: the deepest nesting that reads takes well
-// under 1 MiB in an ordinary build, several MiB under AddressSanitizer. The
-// usual 8 MiB limit is then enough to stay on the main thread; a smaller
-// limit gets a thread with this much stack. Untouched pages cost nothing.
-#if defined(__SANITIZE_ADDRESS__)
-#define PELLUX_SANITIZED_STACK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELLUX_SANITIZED_STACK 1
-#endif
-#endif
-#ifdef PELLUX_SANITIZED_STACK
-constexpr std::size_t commandStackBytes = std::size_t{64} << 20;
-#else
-constexpr std::size_t commandStackBytes = std::size_t{8} << 20;
-#endif
-
 int runCommand(const std::vector<std::string>& args) {
   LoadedSource source;
   try {

@@ -14,6 +14,7 @@
 #include "emitter/module.hpp"
 #include "pellux/build.hpp"
 #include "pellux/files.hpp"
+#include "pellux/parts.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
 #include "pellux/translate.hpp"
@@ -31,18 +32,31 @@ bool sameFile(const std::string& a, const std::string& b) {
   return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
+// The printed forms of one part of a text, one line each.
+struct PrintedLines {
+  TextBuffer text;
+  std::vector<std::size_t> lineEnds;
+
+  void addForm(const CljVal& form, bool /*isLast*/) {
+    appendPrinted(text, form);
+    text.put('\n');
+    lineEnds.push_back(text.size());
+  }
+};
+
 using ModuleWriter = std::function<void(const std::string&, std::span<const std::string_view>)>;
 
 void compileTo(const std::string& input, const std::string& output, LoadedSource& source, const ModuleWriter& write) {
   loadSource(input, source);
-  ModuleEmitter emitter;
-  // Generated text is a little longer than its source; untouched reserved
-  // memory costs nothing.
-  emitter.reserve(std::min<std::size_t>(source.text.size() + source.text.size() / 2, std::size_t{1} << 30));
-  translate(source.path, source.text, emitter);
+  const auto parts = translateInParts<ModuleEmitter>(source.path, source.text, [](ModuleEmitter& part, std::size_t bytes) {
+    // Generated text is a little longer than its source; untouched reserved
+    // memory costs nothing.
+    part.reserve(std::min<std::size_t>(bytes + bytes / 2, std::size_t{1} << 30));
+  });
   refuseToOverwriteInput(input, output);
-  const auto module = emitter.pieces();
-  write(output, module);
+  std::vector<const ModuleEmitter*> modules;
+  for (const auto& part : parts) modules.push_back(&part.module);
+  write(output, modulePieces(modules));
   printLine("Generated: " + output);
 }
 
@@ -67,25 +81,21 @@ void refuseToOverwriteInput(const std::string& input, const std::string& output)
 void readCommand(const std::string& input, LoadedSource& source) {
   loadSource(input, source);
   // Every form is read before any line goes out, so a reader error leaves
-  // standard output untouched. The lines collect in one buffer meanwhile,
-  // and each form's tree is dropped once printed there: memory holds the
-  // source, the printed text (about as long) and one form. Reserved room
-  // that is never written costs nothing.
-  CljArena arena;
-  FormReader reader(source.text, arena);
-  TextBuffer printed(source.text.size() + source.text.size() / 4 + 64);
-  std::vector<std::size_t> lineEnds;
-  while (!reader.atEnd()) {
-    appendPrinted(printed, reader.next());
-    printed.put('\n');
-    lineEnds.push_back(printed.size());
-    arena.clear();
-  }
-  const std::string_view lines = printed.view();
-  std::size_t lineStart = 0;
-  for (const std::size_t lineEnd : lineEnds) {
-    printLineEnded(lines.substr(lineStart, lineEnd - lineStart));
-    lineStart = lineEnd;
+  // standard output untouched. The lines collect meanwhile, each part of the
+  // text in its own buffer, and each form's tree is dropped once printed
+  // there: memory holds the source, the printed text (about as long) and one
+  // form per part.
+  const auto parts = readInParts<PrintedLines>(source.text, [](PrintedLines& lines, std::size_t bytes) {
+    // Reserved room that is never written costs nothing.
+    lines.text.reserve(bytes + bytes / 4 + 64);
+  });
+  for (const auto& part : parts) {
+    const std::string_view lines = part.module.text.view();
+    std::size_t lineStart = 0;
+    for (const std::size_t lineEnd : part.module.lineEnds) {
+      printLineEnded(lines.substr(lineStart, lineEnd - lineStart));
+      lineStart = lineEnd;
+    }
   }
 }
 

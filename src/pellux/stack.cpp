@@ -1,11 +1,14 @@
 // The command runs on a thread of its own with a stack of a known size, so
 // that the deepest nesting the reader accepts fits whatever stack limit
 // (`ulimit -s`) pellux was started under, and the nesting error comes out as
-// an error report instead of a crash.
+// an error report instead of a crash. The workers that read a large text in
+// parts get stacks of the same size for the same reason.
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <functional>
+#include <vector>
 
 #include "pellux/stack.hpp"
 
@@ -30,6 +33,16 @@ bool stackLimitAllows(std::size_t stackBytes) {
   return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= stackBytes;
 }
 
+void* runJob(void* argument) {
+  // Stop signals are the command thread's to take: it ends a child process
+  // group and reports, which a worker cannot.
+  sigset_t all;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  (*static_cast<const std::function<void()>*>(argument))();
+  return nullptr;
+}
+
 }  // namespace
 
 int runWithStack(std::size_t stackBytes, const std::function<int()>& body) {
@@ -48,6 +61,31 @@ int runWithStack(std::size_t stackBytes, const std::function<int()>& body) {
   if (!started) return body();
   ::pthread_join(thread, nullptr);
   return work.status;
+}
+
+void runConcurrently(std::span<const std::function<void()>> jobs, std::size_t stackBytes) {
+  if (jobs.empty()) return;
+  // Room first: nothing may fail once a thread is running.
+  std::vector<pthread_t> threads;
+  std::vector<const std::function<void()>*> leftOver;
+  threads.reserve(jobs.size());
+  leftOver.reserve(jobs.size());
+  pthread_attr_t attributes;
+  const bool haveAttributes = ::pthread_attr_init(&attributes) == 0;
+  const bool sized = haveAttributes && ::pthread_attr_setstacksize(&attributes, stackBytes) == 0;
+  for (std::size_t i = 1; i < jobs.size(); ++i) {
+    pthread_t thread;
+    void* job = const_cast<void*>(static_cast<const void*>(&jobs[i]));
+    if (sized && ::pthread_create(&thread, &attributes, runJob, job) == 0) {
+      threads.push_back(thread);
+    } else {
+      leftOver.push_back(&jobs[i]);
+    }
+  }
+  if (haveAttributes) ::pthread_attr_destroy(&attributes);
+  jobs[0]();
+  for (const auto* job : leftOver) (*job)();
+  for (const pthread_t thread : threads) ::pthread_join(thread, nullptr);
 }
 
 }  // namespace pellux

@@ -1,5 +1,6 @@
 #include "reader/reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -358,14 +359,20 @@ CljVal readForm(State& state) {
 
 bool isSymChar(unsigned char byte) { return byteClasses[byte] >= quoteByte; }
 
-FormReader::FormReader(std::string_view text, CljArena& arena) {
+void refuseOversizedText(std::string_view text) {
   // Offsets are kept in 32 bits.
   if (text.size() >= noOffset) throw ReaderError("Source text larger than 4 GiB is not supported", 0);
+}
+
+FormReader::FormReader(std::string_view text, CljArena& arena, std::size_t start) {
+  refuseOversizedText(text);
   state_.begin = text.data();
   state_.end = text.data() + text.size();
-  state_.cursor = state_.begin;
+  state_.cursor = state_.begin + std::min(start, text.size());
   state_.arena = &arena;
 }
+
+std::size_t FormReader::position() const { return static_cast<std::size_t>(state_.cursor - state_.begin); }
 
 bool FormReader::atEnd() {
   skipWhitespaceAndComments(state_);

@@ -23,6 +23,10 @@ inline constexpr int maxNestingDepth = 1000;
 // Whether a byte may appear in a symbol.
 bool isSymChar(unsigned char byte);
 
+// Raises the ReaderError of a text too large to read (4 GiB or more), which
+// every reading of it raises first.
+void refuseOversizedText(std::string_view text);
+
 // The top-level forms of a text, in source order, with the arena that holds
 // their data. Names and strings that read unchanged are views of the text,
 // so the text must outlive the forms.
@@ -41,12 +45,18 @@ inline ReadResult readAll(const char* text) { return readAll(std::string_view(te
 // text must outlive the forms, as for readAll.
 class FormReader {
  public:
-  FormReader(std::string_view text, CljArena& arena);
+  // Reading starts at byte `start` of the text, which must be where a
+  // top-level form or the whitespace before one begins; offsets still count
+  // from the start of the whole text.
+  FormReader(std::string_view text, CljArena& arena, std::size_t start = 0);
 
   // Skips whitespace and comments; true when no form is left.
   bool atEnd();
   // The next top-level form; call only when atEnd() is false.
   CljVal next();
+  // The offset of the next unread byte: after atEnd(), where the next form
+  // starts, or the text's length.
+  std::size_t position() const;
 
   // State shared by the reading operations of one text.
   struct State {

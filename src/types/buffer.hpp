@@ -71,6 +71,9 @@ class TextBuffer {
     end_ = at + text.size();
   }
 
+  // Room for `bytes` more bytes without growing.
+  void reserve(std::size_t bytes) { (void)room(bytes); }
+
   std::size_t size() const { return static_cast<std::size_t>(end_ - begin()); }
   std::string_view view() const { return {begin(), size()}; }
   void clear() { end_ = begin(); }
