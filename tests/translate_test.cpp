@@ -107,6 +107,10 @@ TEST(TranslateInParts, GivesWhatReadingInOneGoGives) {
       "(a)\n(b)\n(c)\n(",
       "; only\n; comments\n(\n",
       "\n(a)\n(b)\n(c)\n(d)\n(e)\n(f)\n(g)\n(h)\n(i)\n",
+      "[1\n2\n3\n4\n(5)\n6]\n(a)\nb\n\"c\"\n:d\n[e]",
+      "(a \"x\\n\n\\t\n(b)\n\")\n(c)\n(d)\n\"e\\n\n\"\n(f)",
+      "x\ny\n(z\n1\n\"\n2)\nw\n)\nv",
+      "[[[[[[[[[[\n1\n]]]]]]]]]]\n(a)\n'\n[b\n]\n'c",
       "",
   };
   const PartPlan plans[] = {{1, 2}, {1, 3}, {1, 8}, {4, 8}};
@@ -120,12 +124,41 @@ TEST(TranslateInParts, GivesWhatReadingInOneGoGives) {
       const Outcome inParts = outcomeOf([&] {
         const auto parts = translateInParts<Recorder>("in.clj", text, [](Recorder&, std::size_t) {}, plan);
         std::vector<std::string> handed;
-        for (const auto& part : parts) handed.insert(handed.end(), part.module.forms.begin(), part.module.forms.end());
+        for (const auto* part : parts.inOrder) {
+          handed.insert(handed.end(), part->module.forms.begin(), part->module.forms.end());
+        }
         return handed;
       });
       EXPECT_EQ(inParts, inOneGo) << text << " in parts of " << plan.minimumBytes << "+ bytes, at most "
                                   << plan.maximumParts;
     }
+  }
+}
+
+// A part read with its end as the limit holds no values from beyond it: it
+// stops before a form that would take some, and that form is read again
+// later, so a wrong cut never costs more than the part's own bytes.
+TEST(TranslateInParts, APartLeavesAFormThatGoesPastItsEnd) {
+  struct PartCase {
+    std::string_view text;
+    std::size_t end;
+    std::vector<std::string> handed;
+    std::size_t stop;
+  };
+  const PartCase cases[] = {
+      {"(a)\n[1\n2]", 4, {"(a)"}, 4},
+      {"(a)\n[1\n2]", 6, {"(a)"}, 4},
+      {"(a)\n[1\n2]", 9, {"(a)", "[1 2] (last)"}, 9},
+      {"\"x\\n\n\\n\" y", 2, {}, 0},
+      {"\"x\n\n\" y", 2, {"\"x\n\n\""}, 6},
+  };
+  for (const PartCase& c : cases) {
+    TextPart<Recorder> part;
+    part.end = c.end;
+    readPart(c.text, part, c.end);
+    EXPECT_FALSE(part.readError) << c.text;
+    EXPECT_EQ(part.module.forms, c.handed) << c.text << " to " << c.end;
+    EXPECT_EQ(part.stop, c.stop) << c.text << " to " << c.end;
   }
 }
 
@@ -135,6 +168,9 @@ TEST(TranslateInParts, CutsWhereALineOpensAForm) {
   EXPECT_EQ(partStarts(text, {1, 2}), (std::vector<std::size_t>{0, 11}));
   EXPECT_EQ(partStarts(text, {100, 8}), (std::vector<std::size_t>{0}));
   EXPECT_EQ(partStarts("(a b c d e f g)", {1, 8}), (std::vector<std::size_t>{0}));
+  // Any byte that can begin a form will do, but not a closing bracket.
+  EXPECT_EQ(partStarts("(a\nb)\n\"c\"", {1, 8}), (std::vector<std::size_t>{0, 3, 6}));
+  EXPECT_EQ(partStarts("(a\n)\n(b)", {1, 8}), (std::vector<std::size_t>{0, 5}));
 }
 
 }  // namespace

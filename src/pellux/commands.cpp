@@ -55,7 +55,7 @@ void compileTo(const std::string& input, const std::string& output, LoadedSource
   });
   refuseToOverwriteInput(input, output);
   std::vector<const ModuleEmitter*> modules;
-  for (const auto& part : parts) modules.push_back(&part.module);
+  for (const auto* part : parts.inOrder) modules.push_back(&part->module);
   write(output, modulePieces(modules));
   printLine("Generated: " + output);
 }
@@ -89,10 +89,10 @@ void readCommand(const std::string& input, LoadedSource& source) {
     // Reserved room that is never written costs nothing.
     lines.text.reserve(bytes + bytes / 4 + 64);
   });
-  for (const auto& part : parts) {
-    const std::string_view lines = part.module.text.view();
+  for (const auto* part : parts.inOrder) {
+    const std::string_view lines = part->module.text.view();
     std::size_t lineStart = 0;
-    for (const std::size_t lineEnd : part.module.lineEnds) {
+    for (const std::size_t lineEnd : part->module.lineEnds) {
       printLineEnded(lines.substr(lineStart, lineEnd - lineStart));
       lineStart = lineEnd;
     }

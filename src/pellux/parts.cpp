@@ -14,13 +14,23 @@ namespace {
 // take as long as the reading itself by then.
 constexpr std::size_t mostParts = 8;
 
-// The first "(" at or after `from` that opens a line, or the text's length.
-std::size_t nextLineOpeningParen(std::string_view text, std::size_t from) {
+// Whether a form can begin with the byte: neither whitespace, nor a
+// comment, nor a closing bracket.
+bool canBeginForm(char byte) {
+  switch (byte) {
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': case ';': case ')': case ']': return false;
+    default: return true;
+  }
+}
+
+// The first line start at or after `from` whose byte can begin a form, or
+// the text's length.
+std::size_t nextLineStartingAForm(std::string_view text, std::size_t from) {
   while (from < text.size()) {
     const void* newline = std::memchr(text.data() + from, '\n', text.size() - from);
     if (!newline) break;
     const std::size_t after = static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) + 1;
-    if (after < text.size() && text[after] == '(') return after;
+    if (after < text.size() && canBeginForm(text[after])) return after;
     from = after;
   }
   return text.size();
@@ -40,7 +50,7 @@ std::vector<std::size_t> partStarts(std::string_view text, const PartPlan& plan)
   for (std::size_t i = 1; i < count; ++i) {
     // Each search starts past the last start, so the whole cut reads the text
     // at most once.
-    const std::size_t start = nextLineOpeningParen(text, std::max(i * (text.size() / count), starts.back() + 1));
+    const std::size_t start = nextLineStartingAForm(text, std::max(i * (text.size() / count), starts.back() + 1));
     if (start == text.size()) break;
     starts.push_back(start);
   }

@@ -1,15 +1,18 @@
 // Reading a large text in parts, on several threads at once.
 //
 // Before anything is read, the text is cut where a top-level form seems to
-// start: at a "(" that opens a line. That guess can be wrong (the "(" may lie
-// inside a string or inside a form that goes on), so it is checked after the
-// fact. Each part reads whole forms from its start for as long as they start
-// before its end, and the parts count in order only while each one started
-// exactly where the one before it stopped. The reader carries nothing from one
-// top-level form to the next but its position, so a part that starts where
-// reading the whole text would stand reads exactly the forms, offsets and
-// errors that reading would. From the first part that fails the check on,
-// the rest of the text is read again on the calling thread.
+// start: at a line that begins with a byte that can begin a form. That guess
+// can be wrong (the line may lie inside a string or inside a form that goes
+// on), so it is checked after the fact. Each part reads whole forms from its
+// start for as long as they start before its end, and stops before a form
+// that would take values from beyond its end. A part counts only when it
+// starts exactly where the reading before it stopped: the reader carries
+// nothing from one top-level form to the next but its position, so it then
+// reads exactly the forms, offsets and errors that reading the whole text in
+// one go would. Where a part does not fit, the text from where the reading
+// stopped up to the next part's start is read again on the calling thread,
+// and the parts after it count again once one fits. A wrong guess so costs
+// one part read twice, and a part holds no more than its own bytes' values.
 //
 // Each part feeds its own module; `Module` is default-constructible and has
 // `addForm(const CljVal& form, bool isLast)`, which may throw EmitterError.
@@ -38,37 +41,41 @@ namespace pellux {
 
 // How a text is cut: parts of at least `minimumBytes`, at most
 // `maximumParts` of them. The default uses the processors this process may
-// run on, up to eight, and parts of 2 MiB or more.
+// run on, up to eight, and parts of 1 MiB or more.
 struct PartPlan {
-  std::size_t minimumBytes = std::size_t{2} << 20;
+  std::size_t minimumBytes = std::size_t{1} << 20;
   std::size_t maximumParts = defaultMaximumParts();
 
   static std::size_t defaultMaximumParts();
 };
 
-// Where the parts of a text start, the first at 0, each later one at a "("
-// that opens a line. A small text is one part.
+// Where the parts of a text start, the first at 0, each later one at the
+// start of a line that begins with a byte that can begin a form. A small text
+// is one part.
 std::vector<std::size_t> partStarts(std::string_view text, const PartPlan& plan);
 
 template <typename Module>
 struct TextPart {
   std::size_t begin = 0;  // where its reading starts
   std::size_t end = 0;    // forms that start here or later belong to the next part
-  std::size_t stop = 0;   // where its reading stopped
+  std::size_t stop = 0;   // where its reading stopped: the next form's start, or the text's end
   bool anyForm = false;
   Module module;
   std::optional<EmitterError> emitterError;
   std::exception_ptr readError;  // what ended its reading early, if anything did
 };
 
+// Reads the part's forms into its module; `limit` bounds what a form may
+// take (see FormReader), and a form that goes past it is left for later.
 template <typename Module>
-void readPart(std::string_view text, TextPart<Module>& part) {
+void readPart(std::string_view text, TextPart<Module>& part, std::size_t limit) {
   // Each form's tree is dropped once the module has it, so memory holds one
   // form at a time.
   CljArena arena;
   try {
-    FormReader reader(text, arena, part.begin);
+    FormReader reader(text, arena, part.begin, limit);
     while (!reader.atEnd() && reader.position() < part.end) {
+      part.stop = reader.position();
       const CljVal form = reader.next();
       part.anyForm = true;
       const bool isLast = reader.atEnd();
@@ -82,46 +89,62 @@ void readPart(std::string_view text, TextPart<Module>& part) {
       arena.clear();
     }
     part.stop = reader.position();
+  } catch (const ReadPastLimit&) {
+    // part.stop is where the form that went past the limit starts.
   } catch (...) {
     part.readError = std::current_exception();
   }
 }
 
-// The parts of the text in order, each with its module; `prepare(module,
-// bytes)` is called on each module before reading, with the size of its part.
-// Throws what reading the whole text in one go would throw.
+// The parts of a text that count, in the text's order.
+template <typename Module>
+struct TextParts {
+  std::deque<TextPart<Module>> guessed;  // read on several threads
+  std::deque<TextPart<Module>> bridges;  // read again where a guess did not fit
+  std::vector<const TextPart<Module>*> inOrder;
+};
+
+// The text read in parts, each with its module; `prepare(module, bytes)` is
+// called on each module before reading, with the size of its part. Throws
+// what reading the whole text in one go would throw.
 template <typename Module, typename Prepare>
-std::deque<TextPart<Module>> readInParts(std::string_view text, Prepare prepare, const PartPlan& plan = {}) {
+TextParts<Module> readInParts(std::string_view text, Prepare prepare, const PartPlan& plan = {}) {
   // Before any room is made for what the parts will hold.
   refuseOversizedText(text);
   const std::vector<std::size_t> starts = partStarts(text, plan);
-  std::deque<TextPart<Module>> parts(starts.size());
+  TextParts<Module> parts;
   std::vector<std::function<void()>> jobs;
   jobs.reserve(starts.size());
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    TextPart<Module>& part = parts[i];
+    TextPart<Module>& part = parts.guessed.emplace_back();
     part.begin = starts[i];
     part.end = i + 1 < starts.size() ? starts[i + 1] : text.size();
     prepare(part.module, part.end - part.begin);
-    jobs.emplace_back([text, &part] { readPart(text, part); });
+    jobs.emplace_back([text, &part] { readPart(text, part, part.end); });
   }
   runConcurrently(jobs, commandStackBytes);
 
-  // The parts count while each starts where the one before stopped.
-  std::size_t expected = 0;
-  std::size_t counted = 0;
-  for (; counted < parts.size() && parts[counted].begin == expected; ++counted) {
-    if (parts[counted].readError) std::rethrow_exception(parts[counted].readError);
-    expected = parts[counted].stop;
-  }
-  if (counted < parts.size()) {
-    while (parts.size() > counted) parts.pop_back();
-    TextPart<Module>& rest = parts.emplace_back();
-    rest.begin = expected;
-    rest.end = text.size();
-    prepare(rest.module, rest.end - rest.begin);
-    readPart(text, rest);
-    if (rest.readError) std::rethrow_exception(rest.readError);
+  std::size_t reached = 0;  // where reading in one go would stand
+  std::size_t next = 0;     // the first guessed part not yet looked at
+  for (;;) {
+    // Parts that start before that point were covered by the reading so far.
+    while (next < parts.guessed.size() && parts.guessed[next].begin < reached) ++next;
+    if (next < parts.guessed.size() && parts.guessed[next].begin == reached) {
+      const TextPart<Module>& part = parts.guessed[next++];
+      if (part.readError) std::rethrow_exception(part.readError);
+      parts.inOrder.push_back(&part);
+      reached = part.stop;
+      continue;
+    }
+    if (reached >= text.size()) break;
+    TextPart<Module>& bridge = parts.bridges.emplace_back();
+    bridge.begin = reached;
+    bridge.end = next < parts.guessed.size() ? parts.guessed[next].begin : text.size();
+    prepare(bridge.module, bridge.end - bridge.begin);
+    readPart(text, bridge, text.size());
+    if (bridge.readError) std::rethrow_exception(bridge.readError);
+    parts.inOrder.push_back(&bridge);
+    reached = bridge.stop;
   }
   return parts;
 }
@@ -130,14 +153,14 @@ std::deque<TextPart<Module>> readInParts(std::string_view text, Prepare prepare,
 // "Error: No forms found in " and the path, and the first EmitterError in the
 // text's order is raised once the whole text has read.
 template <typename Module, typename Prepare>
-std::deque<TextPart<Module>> translateInParts(std::string_view path, std::string_view text, Prepare prepare,
-                                              const PartPlan& plan = {}) {
-  std::deque<TextPart<Module>> parts = readInParts<Module>(text, prepare, plan);
+TextParts<Module> translateInParts(std::string_view path, std::string_view text, Prepare prepare,
+                                   const PartPlan& plan = {}) {
+  TextParts<Module> parts = readInParts<Module>(text, prepare, plan);
   bool anyForm = false;
-  for (const TextPart<Module>& part : parts) anyForm = anyForm || part.anyForm;
+  for (const TextPart<Module>* part : parts.inOrder) anyForm = anyForm || part->anyForm;
   if (!anyForm) throw CommandStop{"Error: No forms found in " + std::string(path)};
-  for (const TextPart<Module>& part : parts) {
-    if (part.emitterError) throw *part.emitterError;
+  for (const TextPart<Module>* part : parts.inOrder) {
+    if (part->emitterError) throw *part->emitterError;
   }
   return parts;
 }

@@ -92,6 +92,7 @@ CljVal readSequence(State& state, char closer, CljKind kind, const char* untermi
     at = skipWhitespaceAndComments(at, end);
     if (at == end) throw ReaderError(unterminated, offsetOf(state, opener));
     if (*at == closer) break;
+    if (at > state.limit) throw ReadPastLimit{};
     state.cursor = at;
     state.pending.push_back(readFormHere(state));
     at = state.cursor;
@@ -149,6 +150,7 @@ CljVal readStringTok(State& state) {
   state.cursor = at + 1;
   const std::string_view raw(contents, static_cast<std::size_t>(at - contents));
   if (!hasEscapes) return atOffset(viewString(*state.arena, raw), offsetOf(state, opener));
+  if (at > state.limit) throw ReadPastLimit{};
 
   char* decoded = static_cast<char*>(state.arena->allocate(raw.size()));
   std::size_t length = 0;
@@ -364,11 +366,12 @@ void refuseOversizedText(std::string_view text) {
   if (text.size() >= noOffset) throw ReaderError("Source text larger than 4 GiB is not supported", 0);
 }
 
-FormReader::FormReader(std::string_view text, CljArena& arena, std::size_t start) {
+FormReader::FormReader(std::string_view text, CljArena& arena, std::size_t start, std::size_t limit) {
   refuseOversizedText(text);
   state_.begin = text.data();
   state_.end = text.data() + text.size();
   state_.cursor = state_.begin + std::min(start, text.size());
+  state_.limit = state_.begin + std::min(limit, text.size());
   state_.arena = &arena;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ ReadResult readAll(std::string_view text);
 ReadResult readAll(std::string&& text) = delete;
 inline ReadResult readAll(const char* text) { return readAll(std::string_view(text)); }
 
+// What a reader with a limit raises when a form goes past it.
+struct ReadPastLimit {};
+
 // Reads the top-level forms of a text one at a time into a caller's arena, so
 // that the caller may use and drop each form before the next is read. The
 // text must outlive the forms, as for readAll.
@@ -47,8 +51,11 @@ class FormReader {
  public:
   // Reading starts at byte `start` of the text, which must be where a
   // top-level form or the whitespace before one begins; offsets still count
-  // from the start of the whole text.
-  FormReader(std::string_view text, CljArena& arena, std::size_t start = 0);
+  // from the start of the whole text. A form whose reading would hold
+  // values from beyond byte `limit` (an element there, or a string with
+  // escapes ending there) raises ReadPastLimit instead; everything before
+  // that reads exactly as without a limit.
+  FormReader(std::string_view text, CljArena& arena, std::size_t start = 0, std::size_t limit = SIZE_MAX);
 
   // Skips whitespace and comments; true when no form is left.
   bool atEnd();
@@ -63,6 +70,7 @@ class FormReader {
     const char* begin = nullptr;  // the text
     const char* end = nullptr;
     const char* cursor = nullptr;  // the next unread byte
+    const char* limit = nullptr;   // see the constructor
     CljArena* arena = nullptr;
     int depth = 0;
     // Elements of the lists still open, innermost last; a vector of a million
