@@ -60,7 +60,11 @@ struct Recorder final : faithful::DefinitionSink {
 void checkDeclaredNames(const std::string& module) {
   for (std::string_view keyword : {"proc ", "var ", "let "}) {
     for (std::size_t at = module.find(keyword); at != std::string::npos; at = module.find(keyword, at + 1)) {
-      if (at != 0 && module[at - 1] != ' ' && module[at - 1] != '\n') continue;
+      // A declaration starts its line, after the indentation; the same words
+      // inside a string literal do not.
+      const std::size_t lineStart = module.rfind('\n', at == 0 ? 0 : at - 1);
+      const std::size_t indent = lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1;
+      if (at != 0 && module.find_first_not_of(' ', indent) != at) continue;
       const std::string_view name = std::string_view(module).substr(at + keyword.size(), 2);
       const bool runtimeLike = name.size() == 2 && (name[0] | 0x20) == 'r' && (name[1] | 0x20) == 't';
       FUZZ_REQUIRE(!runtimeLike, module.substr(at, 40));
