@@ -41,9 +41,9 @@ namespace pellux {
 
 // How a text is cut: parts of at least `minimumBytes`, at most
 // `maximumParts` of them. The default uses the processors this process may
-// run on, up to eight, and parts of 1 MiB or more.
+// run on, up to eight, and parts of 256 KiB or more.
 struct PartPlan {
-  std::size_t minimumBytes = std::size_t{1} << 20;
+  std::size_t minimumBytes = std::size_t{256} << 10;
   std::size_t maximumParts = defaultMaximumParts();
 
   static std::size_t defaultMaximumParts();
