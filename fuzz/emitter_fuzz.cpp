@@ -10,7 +10,8 @@
 //    here from emitExpr alone and must match byte for byte;
 //  - every text emitExpr returns at indent 2 starts with that indent;
 //  - the pipeline the compile command takes (translate, one form in memory
-//    at a time) gives the same module, or the same error;
+//    at a time) gives the same module, or the same error, and so does the
+//    text read in parts on several threads;
 //  - emitting twice gives the same result.
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "check.hpp"
 #include "emitter/forms.hpp"
 #include "emitter/module.hpp"
+#include "pellux/parts.hpp"
 #include "pellux/translate.hpp"
 #include "reader/reader.hpp"
 
@@ -72,10 +74,41 @@ Outcome emitStreaming(std::string_view text) {
 }
 
 std::string exprText(const CljVal& value, int indent) {
-  std::string text;
-  Output out(text);
+  Output out;
   emitExpr(out, value, indent);
-  return text;
+  return std::string(out.text());
+}
+
+// As the compile command does it with a large text: in parts, here as small
+// as they come, cut at every line that could start a form.
+Outcome emitInParts(std::string_view text) {
+  Outcome outcome;
+  try {
+    const auto parts = translateInParts<ModuleEmitter>("input.clj", text, [](ModuleEmitter&, std::size_t) {}, {1, 8});
+    std::vector<const ModuleEmitter*> modules;
+    for (const auto* part : parts.inOrder) modules.push_back(&part->module);
+    for (const std::string_view piece : modulePieces(modules)) outcome.text += piece;
+  } catch (const PelluxError& error) {
+    outcome = {true, std::string(error.kind()) + ": " + error.what(), error.offset()};
+  } catch (const CommandStop&) {
+    outcome.text = emitProgram({});
+  }
+  return outcome;
+}
+
+// The compile pipeline in one go, reader errors included.
+Outcome emitInOneGo(std::string_view text) {
+  Outcome outcome;
+  try {
+    ModuleEmitter module;
+    translate("input.clj", text, module);
+    outcome.text = module.finish();
+  } catch (const PelluxError& error) {
+    outcome = {true, std::string(error.kind()) + ": " + error.what(), error.offset()};
+  } catch (const CommandStop&) {
+    outcome.text = emitProgram({});
+  }
+  return outcome;
 }
 
 bool isDefinition(const CljVal& form) {
@@ -124,6 +157,9 @@ std::string assemble(std::span<const CljVal> forms) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const Outcome inOneGo = emitInOneGo(text);
+  const Outcome inParts = emitInParts(text);
+  FUZZ_REQUIRE(inParts == inOneGo, describe(inOneGo) + "\n---- in parts:\n" + describe(inParts));
   ReadResult result;
   try {
     result = readAll(text);
