@@ -127,6 +127,7 @@ struct FaithfulEmitter::State {
   static constexpr std::uint32_t notLookedUp = none - 1;
   struct Symbol {
     std::string_view name;
+    std::uint32_t hash = 0;              // NameTable::hashOf(name)
     std::uint32_t global = notLookedUp;  // index in `globals`, or none
     std::uint32_t local = none;          // index in `localStack`
     const Builtin* builtin = nullptr;
@@ -140,7 +141,7 @@ struct FaithfulEmitter::State {
     const std::uint32_t hash = faithful::NameTable::hashOf(name);
     if (const std::uint32_t known = formNames.find(name, hash); known != faithful::FormNames::absent) return known;
     const auto index = static_cast<std::uint32_t>(symbols.size());
-    symbols.push_back(Symbol{name});
+    symbols.push_back(Symbol{name, hash});
     formNames.add(name, hash, index);
     return index;
   }
@@ -159,7 +160,7 @@ struct FaithfulEmitter::State {
     symbol.builtin = faithful::findBuiltin(symbol.name);
     const bool hidden = symbol.builtin != nullptr &&
                         std::find(hiddenBuiltins.begin(), hiddenBuiltins.end(), symbol.builtin) != hiddenBuiltins.end();
-    symbol.global = symbol.builtin != nullptr && !hidden ? none : globalNames.find(symbol.name);
+    symbol.global = symbol.builtin != nullptr && !hidden ? none : globalNames.find(symbol.name, symbol.hash);
     return symbol;
   }
   std::vector<std::uint32_t> globalOrder;  // indices in `globals`
