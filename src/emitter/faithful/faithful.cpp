@@ -117,7 +117,7 @@ struct FaithfulEmitter::State {
   // while no reference to one is held.
   static constexpr std::uint32_t none = faithful::NameTable::absent;
   faithful::NameTable globalNames;
-  std::vector<Global, faithful::LargePageAllocator<Global>> globals;
+  std::vector<Global, LargePageAllocator<Global>> globals;
   // Each name met as a symbol in the current top-level form has one record:
   // the top-level name, the innermost local binding and the builtin it may
   // stand for. The form's names are found in a small table of their own, so

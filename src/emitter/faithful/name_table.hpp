@@ -47,24 +47,6 @@ inline bool sameText(std::string_view a, std::string_view b) {
   return true;
 }
 
-template <typename T>
-struct LargePageAllocator {
-  using value_type = T;
-  LargePageAllocator() = default;
-  template <typename U>
-  LargePageAllocator(const LargePageAllocator<U>&) {}
-  T* allocate(std::size_t count) {
-    T* data = std::allocator<T>{}.allocate(count);
-    adviseLargePages(data, count * sizeof(T));
-    return data;
-  }
-  void deallocate(T* data, std::size_t count) { std::allocator<T>{}.deallocate(data, count); }
-  template <typename U>
-  bool operator==(const LargePageAllocator<U>&) const {
-    return true;
-  }
-};
-
 class NameTable {
  public:
   static constexpr std::uint32_t absent = 0xFFFFFFFFu;
