@@ -630,7 +630,6 @@ proc rtDiv*(a, b: RtVal, pos: RtPos): RtVal =
   if a.kind == rtkFloat and a.f != a.f: return a
   if b.kind == rtkFloat and b.f != b.f: return b
   let r = rtDivisorFirst(a, b, pos)
-
   case r
   of 0:
     # LongOps.divide step by step, with Java's wrapping division and
@@ -747,23 +746,17 @@ proc rtJavaLong(f: float64): int64 =
 
 # Numbers.quotient and Numbers.remainder on doubles: a quotient outside the
 # long range goes through BigDecimal, which refuses infinities and NaN.
-proc rtFloatQuotient(n, d: float64, pos: RtPos): float64 =
+proc rtFloatQuot(n, d: float64, pos: RtPos): float64 =
   let q = n / d
   if q <= 9.223372036854775807e18 and q >= -9.223372036854775808e18: return float64(rtJavaLong(q))
   if q != q or q == Inf or q == NegInf:
     rtThrow("NumberFormatException", "Infinite or NaN", pos)
   q
 
-proc rtFloatQuot(n, d: float64, pos: RtPos): float64 = rtFloatQuotient(n, d, pos)
-
-proc rtFloatRem(n, d: float64, pos: RtPos): float64 =
-  let q = n / d
-  if q <= 9.223372036854775807e18 and q >= -9.223372036854775808e18: n - float64(rtJavaLong(q)) * d
-  else: n - rtFloatQuotient(n, d, pos) * d
+proc rtFloatRem(n, d: float64, pos: RtPos): float64 = n - rtFloatQuot(n, d, pos) * d
 
 proc rtQuot*(a, b: RtVal, pos: RtPos): RtVal =
   let r = rtDivisorFirst(a, b, pos)
-
   case r
   of 0:
     if a.i == low(int64) and b.i == -1: rtInt(a.i)  # Java wraps here
@@ -775,7 +768,6 @@ proc rtQuot*(a, b: RtVal, pos: RtPos): RtVal =
 
 proc rtRem*(a, b: RtVal, pos: RtPos): RtVal =
   let r = rtDivisorFirst(a, b, pos)
-
   case r
   of 0:
     if b.i == -1: rtInt(0)
