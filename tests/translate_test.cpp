@@ -155,7 +155,7 @@ TEST(TranslateInParts, APartLeavesAFormThatGoesPastItsEnd) {
   for (const PartCase& c : cases) {
     TextPart<Recorder> part;
     part.end = c.end;
-    readPart(c.text, part, c.end);
+    readForms(c.text, part, part.module, c.end);
     EXPECT_FALSE(part.readError) << c.text;
     EXPECT_EQ(part.module.forms, c.handed) << c.text << " to " << c.end;
     EXPECT_EQ(part.stop, c.stop) << c.text << " to " << c.end;

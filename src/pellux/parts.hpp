@@ -27,13 +27,11 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "pellux/stack.hpp"
-#include "pellux/stop.hpp"
+#include "pellux/translate.hpp"
 #include "reader/reader.hpp"
 #include "types/types.hpp"
 
@@ -54,47 +52,11 @@ struct PartPlan {
 // is one part.
 std::vector<std::size_t> partStarts(std::string_view text, const PartPlan& plan);
 
+// A part: the stretch it reads and the module it feeds.
 template <typename Module>
-struct TextPart {
-  std::size_t begin = 0;  // where its reading starts
-  std::size_t end = 0;    // forms that start here or later belong to the next part
-  std::size_t stop = 0;   // where its reading stopped: the next form's start, or the text's end
-  bool anyForm = false;
+struct TextPart : FormsRead {
   Module module;
-  std::optional<EmitterError> emitterError;
-  std::exception_ptr readError;  // what ended its reading early, if anything did
 };
-
-// Reads the part's forms into its module; `limit` bounds what a form may
-// take (see FormReader), and a form that goes past it is left for later.
-template <typename Module>
-void readPart(std::string_view text, TextPart<Module>& part, std::size_t limit) {
-  // Each form's tree is dropped once the module has it, so memory holds one
-  // form at a time.
-  CljArena arena;
-  try {
-    FormReader reader(text, arena, part.begin, limit);
-    while (!reader.atEnd() && reader.position() < part.end) {
-      part.stop = reader.position();
-      const CljVal form = reader.next();
-      part.anyForm = true;
-      const bool isLast = reader.atEnd();
-      if (!part.emitterError) {
-        try {
-          part.module.addForm(form, isLast);
-        } catch (const EmitterError& error) {
-          part.emitterError = error;
-        }
-      }
-      arena.clear();
-    }
-    part.stop = reader.position();
-  } catch (const ReadPastLimit&) {
-    // part.stop is where the form that went past the limit starts.
-  } catch (...) {
-    part.readError = std::current_exception();
-  }
-}
 
 // The parts of a text that count, in the text's order.
 template <typename Module>
@@ -120,7 +82,7 @@ TextParts<Module> readInParts(std::string_view text, Prepare prepare, const Part
     part.begin = starts[i];
     part.end = i + 1 < starts.size() ? starts[i + 1] : text.size();
     prepare(part.module, part.end - part.begin);
-    jobs.emplace_back([text, &part] { readPart(text, part, part.end); });
+    jobs.emplace_back([text, &part] { readForms(text, part, part.module, part.end); });
   }
   runConcurrently(jobs, commandStackBytes);
 
@@ -141,7 +103,7 @@ TextParts<Module> readInParts(std::string_view text, Prepare prepare, const Part
     bridge.begin = reached;
     bridge.end = next < parts.guessed.size() ? parts.guessed[next].begin : text.size();
     prepare(bridge.module, bridge.end - bridge.begin);
-    readPart(text, bridge, text.size());
+    readForms(text, bridge, bridge.module, text.size());
     if (bridge.readError) std::rethrow_exception(bridge.readError);
     parts.inOrder.push_back(&bridge);
     reached = bridge.stop;
@@ -156,12 +118,7 @@ template <typename Module, typename Prepare>
 TextParts<Module> translateInParts(std::string_view path, std::string_view text, Prepare prepare,
                                    const PartPlan& plan = {}) {
   TextParts<Module> parts = readInParts<Module>(text, prepare, plan);
-  bool anyForm = false;
-  for (const TextPart<Module>* part : parts.inOrder) anyForm = anyForm || part->anyForm;
-  if (!anyForm) throw CommandStop{"Error: No forms found in " + std::string(path)};
-  for (const TextPart<Module>* part : parts.inOrder) {
-    if (part->emitterError) throw *part->emitterError;
-  }
+  finishTranslation(path, parts.inOrder);
   return parts;
 }
 

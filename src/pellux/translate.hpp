@@ -12,6 +12,8 @@
 // final one.
 #pragma once
 
+#include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,29 +24,69 @@
 
 namespace pellux {
 
+// What reading a stretch of a text gave: the forms that start from `begin`
+// up to before `end` were read and handed to a module.
+struct FormsRead {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t stop = 0;  // where reading stopped: the next form's start, or the text's end
+  bool anyForm = false;
+  std::optional<EmitterError> emitterError;  // the first, after which no form was handed over
+  std::exception_ptr readError;              // what ended the reading early, if anything did
+};
+
+// Reads the forms of the stretch `read` names into `module`; `limit` bounds
+// what a form may take (see FormReader), and a form that goes past it is
+// left unread, with `stop` at its start.
+template <typename Module>
+void readForms(std::string_view text, FormsRead& read, Module& module, std::size_t limit) {
+  // Each form's tree is dropped once the module has it, so memory holds one
+  // form at a time.
+  CljArena arena;
+  try {
+    FormReader reader(text, arena, read.begin, limit);
+    while (!reader.atEnd() && reader.position() < read.end) {
+      read.stop = reader.position();
+      const CljVal form = reader.next();
+      read.anyForm = true;
+      const bool isLast = reader.atEnd();
+      if (!read.emitterError) {
+        try {
+          module.addForm(form, isLast);
+        } catch (const EmitterError& error) {
+          read.emitterError = error;
+        }
+      }
+      arena.clear();
+    }
+    read.stop = reader.position();
+  } catch (const ReadPastLimit&) {
+    // read.stop is where the form that went past the limit starts.
+  } catch (...) {
+    read.readError = std::current_exception();
+  }
+}
+
+// How a translation of consecutive stretches that all read ends: the stop
+// for a text without forms, else the first EmitterError in the text's order.
+template <typename Stretches>
+void finishTranslation(std::string_view path, const Stretches& stretches) {
+  bool anyForm = false;
+  for (const auto* read : stretches) anyForm = anyForm || read->anyForm;
+  if (!anyForm) throw CommandStop{"Error: No forms found in " + std::string(path)};
+  for (const auto* read : stretches) {
+    if (read->emitterError) throw *read->emitterError;
+  }
+}
+
 template <typename Module>
 void translate(std::string_view path, std::string_view text, Module& module) {
-  // Each form's tree is dropped once emitted, so memory holds one form at a
-  // time.
-  CljArena arena;
-  FormReader reader(text, arena);
-  std::optional<EmitterError> firstEmitterError;
-  bool anyForm = false;
-  while (!reader.atEnd()) {
-    const CljVal form = reader.next();
-    anyForm = true;
-    const bool isLast = reader.atEnd();
-    if (!firstEmitterError) {
-      try {
-        module.addForm(form, isLast);
-      } catch (const EmitterError& error) {
-        firstEmitterError = error;
-      }
-    }
-    arena.clear();
-  }
-  if (!anyForm) throw CommandStop{"Error: No forms found in " + std::string(path)};
-  if (firstEmitterError) throw *firstEmitterError;
+  FormsRead whole;
+  whole.end = text.size();
+  readForms(text, whole, module, text.size());
+  if (whole.readError) std::rethrow_exception(whole.readError);
+  const FormsRead* const stretches[] = {&whole};
+  finishTranslation(path, stretches);
 }
 
 }  // namespace pellux
