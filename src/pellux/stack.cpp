@@ -43,6 +43,17 @@ void* runJob(void* argument) {
   return nullptr;
 }
 
+// Starts `run(argument)` on a new thread with `stackBytes` of stack; false
+// when the system gives no such thread.
+bool startThread(pthread_t& thread, std::size_t stackBytes, void* (*run)(void*), void* argument) {
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) return false;
+  const bool started = ::pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
+                       ::pthread_create(&thread, &attributes, run, argument) == 0;
+  ::pthread_attr_destroy(&attributes);
+  return started;
+}
+
 }  // namespace
 
 int runWithStack(std::size_t stackBytes, const std::function<int()>& body) {
@@ -50,15 +61,10 @@ int runWithStack(std::size_t stackBytes, const std::function<int()>& body) {
   // machine, so the stack there is used whenever its limit is large enough.
   if (stackLimitAllows(stackBytes)) return body();
   Work work{&body};
-  pthread_attr_t attributes;
-  if (::pthread_attr_init(&attributes) != 0) return body();
   pthread_t thread;
-  const bool started = ::pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
-                       ::pthread_create(&thread, &attributes, runWork, &work) == 0;
-  ::pthread_attr_destroy(&attributes);
   // Without the memory for a thread, the command still runs, on the stack
   // there is.
-  if (!started) return body();
+  if (!startThread(thread, stackBytes, runWork, &work)) return body();
   ::pthread_join(thread, nullptr);
   return work.status;
 }
@@ -70,19 +76,15 @@ void runConcurrently(std::span<const std::function<void()>> jobs, std::size_t st
   std::vector<const std::function<void()>*> leftOver;
   threads.reserve(jobs.size());
   leftOver.reserve(jobs.size());
-  pthread_attr_t attributes;
-  const bool haveAttributes = ::pthread_attr_init(&attributes) == 0;
-  const bool sized = haveAttributes && ::pthread_attr_setstacksize(&attributes, stackBytes) == 0;
   for (std::size_t i = 1; i < jobs.size(); ++i) {
     pthread_t thread;
     void* job = const_cast<void*>(static_cast<const void*>(&jobs[i]));
-    if (sized && ::pthread_create(&thread, &attributes, runJob, job) == 0) {
+    if (startThread(thread, stackBytes, runJob, job)) {
       threads.push_back(thread);
     } else {
       leftOver.push_back(&jobs[i]);
     }
   }
-  if (haveAttributes) ::pthread_attr_destroy(&attributes);
   jobs[0]();
   for (const auto* job : leftOver) (*job)();
   for (const pthread_t thread : threads) ::pthread_join(thread, nullptr);
