@@ -250,14 +250,8 @@ void printLine(std::string_view text) {
 }
 
 void printLineEnded(std::string_view line) {
-  // The lean path of `read`, one call per line: a single write, retried only
-  // after an interruption or a partial write.
-  while (!line.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    line.remove_prefix(static_cast<std::size_t>(written));
-  }
+  const std::string_view pieces[] = {line};
+  (void)writeAll(STDOUT_FILENO, pieces);
 }
 
 void errorLine(std::string_view text) {
