@@ -53,11 +53,6 @@ void ModuleEmitter::addForm(const CljVal& form, bool isLast) {
   out.put('\n');
 }
 
-std::array<std::string_view, 4> ModuleEmitter::pieces() const {
-  const std::string_view mainBody = mainBody_.text();
-  return {moduleHeader, definitions_.text(), mainBody.empty() ? std::string_view() : mainBlockStart, mainBody};
-}
-
 std::vector<std::string_view> modulePieces(std::span<const ModuleEmitter* const> parts) {
   std::vector<std::string_view> pieces{moduleHeader};
   bool anyMainEntry = false;
@@ -71,12 +66,9 @@ std::vector<std::string_view> modulePieces(std::span<const ModuleEmitter* const>
 }
 
 std::string ModuleEmitter::finish() const {
+  const ModuleEmitter* const parts[] = {this};
   std::string module;
-  const auto parts = pieces();
-  std::size_t size = 0;
-  for (std::string_view part : parts) size += part.size();
-  module.reserve(size);
-  for (std::string_view part : parts) module += part;
+  for (const std::string_view piece : modulePieces(parts)) module += piece;
   return module;
 }
 

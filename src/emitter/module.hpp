@@ -24,9 +24,6 @@ class ModuleEmitter {
   void reserve(std::size_t bytes);
   // `isLast` tells whether this is the program's final top-level form.
   void addForm(const CljVal& form, bool isLast);
-  // The module text as consecutive pieces that point into the emitter, so a
-  // caller can write it without first joining it.
-  std::array<std::string_view, 4> pieces() const;
   // The whole module text in one string.
   std::string finish() const;
 
