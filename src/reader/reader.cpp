@@ -236,11 +236,6 @@ CljVal integerValue(std::string_view token, std::uint32_t offset) {
   return cljInt(value);
 }
 
-// Exact powers of ten, as far as a double holds them exactly.
-constexpr std::array<double, 23> exactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 CljVal floatValue(std::string_view token) {
   const bool negative = token[0] == '-';
   if (token[0] == '-' || token[0] == '+') token.remove_prefix(1);
@@ -261,7 +256,7 @@ CljVal floatValue(std::string_view token) {
     if (++digitCount > 15) break;
   }
   if (digitCount <= 15) {
-    const double magnitude = static_cast<double>(digits) / exactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+    const double magnitude = static_cast<double>(digits) / exactPowersOfTen[fractionDigits];
     return cljFloat(negative ? -magnitude : magnitude);
   }
   double magnitude = 0.0;

@@ -111,10 +111,6 @@ constexpr std::size_t maxFloatText = 32;
 
 char* writeIntText(char* at, std::int64_t value) { return std::to_chars(at, at + maxIntText, value).ptr; }
 
-// Exact powers of ten, as far as a double holds them exactly.
-constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The shortest digits of a finite positive double that read back as it,
 // and where the decimal point goes: value = 0.d1d2...dn × 10^point.
 struct ShortestDigits {

@@ -199,6 +199,13 @@ std::string printValue(const CljVal& value);
 void appendPrinted(std::string& out, const CljVal& value);
 void appendPrinted(TextBuffer& out, const CljVal& value);
 
+// Exact powers of ten, 10^0 to 10^22, as far as a double holds them exactly:
+// a decimal of at most 15 digits is the quotient of two exact doubles, which
+// one division rounds as a full conversion would. The reader and the float
+// text rule both rely on it.
+inline constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The integer, boolean and float text rules, shared with the emitter.
 void appendIntText(std::string& out, std::int64_t value);
 void appendFloatText(std::string& out, double value);
