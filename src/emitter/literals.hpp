@@ -3,9 +3,9 @@
 //
 // The writers store through a plain pointer into room the caller has made
 // for the `...Most` bytes of the given size, and return the end of the text
-// they wrote; they may leave scratch bytes past that end, within the room. The appenders do the same onto a string. None can fail. Both
-// translations of the program use these, so a name or a literal reads the
-// same in either.
+// they wrote; they may leave scratch bytes past that end, within the room.
+// The appenders do the same onto a string. None can fail. Both translations
+// of the program use these, so a name or a literal reads the same in either.
 #pragma once
 
 #include <cstddef>
