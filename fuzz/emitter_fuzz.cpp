@@ -37,18 +37,21 @@ struct Outcome {
   bool failed = false;
   std::string text;  // the module, or the error message
   std::uint64_t offset = 0;
+  std::string kind;  // of the error
 
   bool operator==(const Outcome&) const = default;
 };
 
-std::string describe(const Outcome& o) { return (o.failed ? "error: " : "module:\n") + o.text; }
+std::string describe(const Outcome& o) { return (o.failed ? o.kind + ": " : "module:\n") + o.text; }
+
+Outcome failure(const PelluxError& error) { return {true, error.what(), error.offset(), std::string(error.kind())}; }
 
 Outcome emitAll(std::span<const CljVal> forms) {
   Outcome outcome;
   try {
     outcome.text = emitProgram(forms);
   } catch (const EmitterError& error) {
-    outcome = {true, error.what(), error.offset()};
+    outcome = failure(error);
   } catch (const std::exception& error) {
     FUZZ_REQUIRE(false, std::string("emitProgram threw something else: ") + error.what());
   } catch (...) {
@@ -57,15 +60,16 @@ Outcome emitAll(std::span<const CljVal> forms) {
   return outcome;
 }
 
-// As the compile command does it: one form in memory at a time.
+// As the compile command does it: one form in memory at a time; reader
+// errors come out as well.
 Outcome emitStreaming(std::string_view text) {
   Outcome outcome;
   try {
     ModuleEmitter module;
     translate("input.clj", text, module);
     outcome.text = module.finish();
-  } catch (const EmitterError& error) {
-    outcome = {true, error.what(), error.offset()};
+  } catch (const PelluxError& error) {
+    outcome = failure(error);
   } catch (const CommandStop&) {
     // A text without forms: the module of no forms is the header alone.
     outcome.text = emitProgram({});
@@ -89,22 +93,7 @@ Outcome emitInParts(std::string_view text) {
     for (const auto* part : parts.inOrder) modules.push_back(&part->module);
     for (const std::string_view piece : modulePieces(modules)) outcome.text += piece;
   } catch (const PelluxError& error) {
-    outcome = {true, std::string(error.kind()) + ": " + error.what(), error.offset()};
-  } catch (const CommandStop&) {
-    outcome.text = emitProgram({});
-  }
-  return outcome;
-}
-
-// The compile pipeline in one go, reader errors included.
-Outcome emitInOneGo(std::string_view text) {
-  Outcome outcome;
-  try {
-    ModuleEmitter module;
-    translate("input.clj", text, module);
-    outcome.text = module.finish();
-  } catch (const PelluxError& error) {
-    outcome = {true, std::string(error.kind()) + ": " + error.what(), error.offset()};
+    outcome = failure(error);
   } catch (const CommandStop&) {
     outcome.text = emitProgram({});
   }
@@ -157,9 +146,9 @@ std::string assemble(std::span<const CljVal> forms) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Outcome inOneGo = emitInOneGo(text);
+  const Outcome streamed = emitStreaming(text);
   const Outcome inParts = emitInParts(text);
-  FUZZ_REQUIRE(inParts == inOneGo, describe(inOneGo) + "\n---- in parts:\n" + describe(inParts));
+  FUZZ_REQUIRE(inParts == streamed, describe(streamed) + "\n---- in parts:\n" + describe(inParts));
   ReadResult result;
   try {
     result = readAll(text);
@@ -182,7 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Outcome second = emitAll(result.forms);
   FUZZ_REQUIRE(second == first, describe(first) + "\n---- then:\n" + describe(second));
-  const Outcome streamed = emitStreaming(text);
   FUZZ_REQUIRE(streamed == first, describe(first) + "\n---- form by form:\n" + describe(streamed));
   return 0;
 }
