@@ -681,12 +681,8 @@ proc rtLtB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
   if a.kind == rtkInt and b.kind == rtkInt: a.i < b.i
   else: rtCompareNum(a, b, pos) == -1
 
-proc rtGtB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
-  if a.kind == rtkInt and b.kind == rtkInt: a.i > b.i
-  else:
-    # Numbers.gt is lt with the operands swapped, so it reads b first.
-    discard rtPairRank(b, a, pos)
-    rtCompareNum(a, b, pos) == 1
+# Numbers.gt is lt with the operands swapped, so it reads b first.
+proc rtGtB*(a, b: RtVal, pos: RtPos): bool {.inline.} = rtLtB(b, a, pos)
 
 proc rtLeB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
   if a.kind == rtkInt and b.kind == rtkInt: a.i <= b.i
