@@ -1526,22 +1526,25 @@ proc rtBuiltin*(name: string): RtVal =
 
 # ---------------------------------------------------------------- the program
 
+# The report of an error that ends the program, as stderr gets it.
+proc rtReportText(sourcePath, cls, msg: string, pos: RtPos): string =
+  result = sourcePath
+  if pos > 0:
+    result.add ':'
+    result.add $(pos div 65536)
+    result.add ':'
+    result.add $(pos mod 65536)
+  result.add ": error: "
+  result.add msg
+  result.add "\nError: unhandled exception: "
+  result.add msg
+  result.add " ["
+  result.add cls
+  result.add "]\n"
+
 proc rtReport(sourcePath, cls, msg: string, pos: RtPos) =
   flushFile(stdout)
-  var text = sourcePath
-  if pos > 0:
-    text.add ':'
-    text.add $(pos div 65536)
-    text.add ':'
-    text.add $(pos mod 65536)
-  text.add ": error: "
-  text.add msg
-  text.add "\nError: unhandled exception: "
-  text.add msg
-  text.add " ["
-  text.add cls
-  text.add "]\n"
-  stderr.write text
+  stderr.write rtReportText(sourcePath, cls, msg, pos)
   flushFile(stderr)
 
 # Deep recursion ends in SIGSEGV on a full stack. A handler on a stack of
@@ -1587,8 +1590,8 @@ proc rtOnSegv(sig: cint, info: ptr RtSigInfo, context: pointer) {.noconv.} =
   rtExitNow(1)
 
 proc rtCatchStackOverflow(sourcePath: string, stackTop: uint) =
-  rtOverflowText = sourcePath & ": error: stack overflow\nError: unhandled exception: stack overflow [StackOverflowError]\n"
-  rtAccessText = sourcePath & ": error: illegal storage access\nError: unhandled exception: illegal storage access [SIGSEGV]\n"
+  rtOverflowText = rtReportText(sourcePath, "StackOverflowError", "stack overflow", 0)
+  rtAccessText = rtReportText(sourcePath, "SIGSEGV", "illegal storage access", 0)
   rtStackTop = stackTop
   const altSize = 1 shl 16
   var alt = RtSigStack(ss_sp: allocShared0(altSize), ss_flags: 0, ss_size: csize_t(altSize))
