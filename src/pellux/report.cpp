@@ -73,6 +73,19 @@ SourcePosition locateOffset(std::string_view text, std::uint64_t offset) {
   return where;
 }
 
+// "WHERE: error: MESSAGE", the place in bold and the word in red; the caller
+// ends the line.
+void appendHeading(std::string& out, const Style& style, std::string_view where, std::string_view message) {
+  out += style.on("\x1b[1m");
+  out += where;
+  out += ": ";
+  out += style.off();
+  out += style.on("\x1b[1;31m");
+  out += "error: ";
+  out += style.off();
+  out += message;
+}
+
 std::string formatErrorReport(const PelluxError& error, const LoadedSource& source, bool colour) {
   const Style style{colour};
   std::string out;
@@ -82,13 +95,7 @@ std::string formatErrorReport(const PelluxError& error, const LoadedSource& sour
       ioError && ioError->sysErrno() != 0 &&
       std::string_view(error.what()).find(std::strerror(ioError->sysErrno())) == std::string_view::npos;
   if (reasonToAdd) {
-    out += style.on("\x1b[1m");
-    out += "pellux: ";
-    out += style.off();
-    out += style.on("\x1b[1;31m");
-    out += "error: ";
-    out += style.off();
-    out += error.what();
+    appendHeading(out, style, "pellux", error.what());
     out += " (";
     out += std::strerror(ioError->sysErrno());
     out += ")\n";
@@ -98,18 +105,8 @@ std::string formatErrorReport(const PelluxError& error, const LoadedSource& sour
     const auto offset = static_cast<std::size_t>(error.offset());
     const std::string_view text = std::string_view(source.text).substr(0, offset + windowRadius + 1);
     const SourcePosition where = locateOffset(text, offset);
-    out += style.on("\x1b[1m");
-    out += source.path;
-    out += ':';
-    out += std::to_string(where.line);
-    out += ':';
-    out += std::to_string(where.column);
-    out += ": ";
-    out += style.off();
-    out += style.on("\x1b[1;31m");
-    out += "error: ";
-    out += style.off();
-    out += error.what();
+    appendHeading(out, style, source.path + ':' + std::to_string(where.line) + ':' + std::to_string(where.column),
+                  error.what());
     out += '\n';
     appendSourceExcerpt(out, text, where, offset, style);
   }
