@@ -1197,9 +1197,12 @@ proc rtAddCharName(buf: var string, c: int32) =
 # characters a class name cannot hold munged as Clojure munges them. (The
 # hash after it is the JVM's; there is none to copy, so it is 0.)
 proc rtFnClass(name: string): string =
+  var slashSeen = false
   for k, ch in name:
     case ch
-    of '/': result.add(if k > 0 and '/' notin name[0 ..< k]: "$" else: "_SLASH_")
+    of '/':
+      result.add(if k > 0 and not slashSeen: "$" else: "_SLASH_")
+      slashSeen = true
     of '-': result.add '_'
     of '+': result.add "_PLUS_"
     of '*': result.add "_STAR_"

@@ -94,6 +94,7 @@ proc checkFunctions() =
   check("readably, its name is quoted", rtPrStr(rtMakeVector([rtBuiltin("+")])) ==
         "[#object[clojure.core$_PLUS_ 0x0 \"clojure.core$_PLUS_@0\"]]")
   check("str of a function", rtToStr(rtBuiltin("zero?")) == "clojure.core$zero_QMARK_@0")
+  check("the slash that names a function is munged", rtToStr(rtBuiltin("/")) == "clojure.core$_SLASH_@0")
   check("a function equals itself only", rtTruthy(rtEq(add5, add5, 0)) and not rtTruthy(rtEq(add5, add7, 0)))
 
 proc checkValues() =
