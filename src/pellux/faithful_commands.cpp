@@ -39,12 +39,6 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void writeText(void (*write)(const std::string&, std::span<const std::string_view>), const std::string& path,
-               std::string_view text) {
-  const std::string_view pieces[] = {text};
-  write(path, std::span<const std::string_view>(pieces));
-}
-
 }  // namespace
 
 void buildFile(const std::string& input, const std::string& output, LoadedSource& source) {
@@ -52,14 +46,15 @@ void buildFile(const std::string& input, const std::string& output, LoadedSource
   FaithfulEmitter emitter(source.path, source.text);
   translateFaithfully(source, emitter);
   refuseToOverwriteInput(input, output);
-  const std::string runtimePath = directoryOf(output) + "pellux_runtime.nim";
   // The runtime is written beside the module, under its own fixed name.
-  if (output.substr(directoryOf(output).size()) == "pellux_runtime.nim") {
+  const std::string runtimePath = directoryOf(output) + "pellux_runtime.nim";
+  if (output == runtimePath) {
     throw CommandStop{"Error: Refusing to write the module over the runtime module " + output};
   }
   writeFile(output, emitter.pieces());
   // The module imports the runtime, which goes beside it.
-  writeText(writeFile, runtimePath, runtimeModuleText());
+  const std::string_view runtime[] = {runtimeModuleText()};
+  writeFile(runtimePath, runtime);
   printLine("Generated: " + output);
 }
 
