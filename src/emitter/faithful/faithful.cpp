@@ -711,15 +711,11 @@ void FaithfulEmitter::State::emitBody(std::span<const CljVal> forms, const Dest&
   emitTo(forms.back(), dest);
 }
 
-// A nested block must hold a statement even when its form writes none.
 void FaithfulEmitter::State::emitBranch(const CljVal& form, const Dest& dest) {
-  ++indent;
-  const std::size_t before = out->size();
-  emitTo(form, dest);
-  if (out->size() == before) line("discard");
-  --indent;
+  emitBranchBody(std::span<const CljVal>(&form, 1), dest);
 }
 
+// A nested block must hold a statement even when its forms write none.
 void FaithfulEmitter::State::emitBranchBody(std::span<const CljVal> forms, const Dest& dest) {
   ++indent;
   const std::size_t before = out->size();
