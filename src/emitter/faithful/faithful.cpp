@@ -236,6 +236,7 @@ struct FaithfulEmitter::State {
   void emitBody(std::span<const CljVal> body, const Dest& dest);
   void emitBranch(const CljVal& form, const Dest& dest);
   void emitBranchBody(std::span<const CljVal> body, const Dest& dest);
+  void testLine(std::string_view keyword, const CljVal& test);
   void emitIf(const CljVal& form, Dest dest);
   void emitWhen(const CljVal& form, Dest dest);
   void emitCond(const CljVal& form, Dest dest);
@@ -724,15 +725,21 @@ void FaithfulEmitter::State::emitBranchBody(std::span<const CljVal> forms, const
   --indent;
 }
 
+// The line that opens a branch on `test` ("if " or "elif "), after the
+// statements the test needs.
+void FaithfulEmitter::State::testLine(std::string_view keyword, const CljVal& test) {
+  prepare(test);
+  startLine();
+  *out += keyword;
+  writeTest(test);
+  *out += ":\n";
+}
+
 void FaithfulEmitter::State::emitIf(const CljVal& form, Dest dest) {
   const auto items = form.items();
   if (items.size() < 3 || items.size() > 4) fail(form, "if requires condition, then, and optional else");
   dest = assignable(std::move(dest));
-  prepare(items[1]);
-  startLine();
-  *out += "if ";
-  writeTest(items[1]);
-  *out += ":\n";
+  testLine("if ", items[1]);
   emitBranch(items[2], dest);
   if (items.size() == 4 || dest.kind != DestKind::discard) {
     line("else:");
@@ -748,11 +755,7 @@ void FaithfulEmitter::State::emitWhen(const CljVal& form, Dest dest) {
   const auto items = form.items();
   if (items.size() < 2) fail(form, "Too few arguments to when");
   dest = assignable(std::move(dest));
-  prepare(items[1]);
-  startLine();
-  *out += "if ";
-  writeTest(items[1]);
-  *out += ":\n";
+  testLine("if ", items[1]);
   emitBranchBody(items.subspan(2), dest);
   if (dest.kind != DestKind::discard) {
     line("else:");
@@ -787,11 +790,7 @@ void FaithfulEmitter::State::emitCond(const CljVal& form, Dest dest) {
       ++indent;
       first = true;
     }
-    prepare(test);
-    startLine();
-    *out += first ? "if " : "elif ";
-    writeTest(test);
-    *out += ":\n";
+    testLine(first ? "if " : "elif ", test);
     emitBranch(clauses[i + 1], dest);
     first = false;
   }
