@@ -66,6 +66,15 @@ std::string_view headName(const CljVal& form) {
   return form.items()[0].symName();
 }
 
+// What follows the name of a defn or fn: one parameter vector and a body
+// (`what` names the form in the messages).
+void checkOneArity(std::span<const CljVal> rest, std::string_view what) {
+  if (rest[0].kind == ckList && !rest[0].items().empty() && rest[0].items()[0].kind == ckVector) {
+    fail(rest[0], std::string(what) + " with several arities is not supported");
+  }
+  if (rest[0].kind != ckVector) fail(rest[0], std::string(what) + " params must be a vector");
+}
+
 enum class DestKind { discard, assign, declare };
 
 struct Dest {
@@ -534,10 +543,7 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
   if (items[1].kind != ckSymbol) fail(items[1], "defn name must be a symbol");
   std::span<const CljVal> rest = items.subspan(2);
   if (!rest.empty() && rest[0].kind == ckString && rest.size() > 1) rest = rest.subspan(1);  // doc string
-  if (rest[0].kind == ckList && !rest[0].items().empty() && rest[0].items()[0].kind == ckVector) {
-    fail(rest[0], "defn with several arities is not supported");
-  }
-  if (rest[0].kind != ckVector) fail(rest[0], "defn params must be a vector");
+  checkOneArity(rest, "defn");
   const std::string_view name = items[1].symName();
 
   Global& global = registerGlobal(name);
@@ -686,10 +692,7 @@ void FaithfulEmitter::State::emitSpecial(const CljVal& form, Dest dest) {
       rest = rest.subspan(1);
     }
     if (rest.empty()) fail(form, "fn requires params and body");
-    if (rest[0].kind == ckList && !rest[0].items().empty() && rest[0].items()[0].kind == ckVector) {
-      fail(rest[0], "fn with several arities is not supported");
-    }
-    if (rest[0].kind != ckVector) fail(rest[0], "fn params must be a vector");
+    checkOneArity(rest, "fn");
     return emitFn(form, dest, rest, name, !name.empty());
   }
   if (head == "def" || head == "defn" || head == "declare") {
