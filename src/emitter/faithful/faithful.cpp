@@ -251,8 +251,7 @@ struct FaithfulEmitter::State {
   void emitCond(const CljVal& form, Dest dest);
   void emitAndOr(const CljVal& form, Dest dest, bool isAnd);
   void emitLet(const CljVal& form, Dest dest);
-  void emitFn(const CljVal& form, const Dest& dest, std::span<const CljVal> rest, std::string_view fnName,
-              bool bindSelf);
+  void emitFn(const Dest& dest, std::span<const CljVal> rest, std::string_view fnName, bool bindSelf);
 
   bool needsStatements(const CljVal& form);
   bool isTrivial(const CljVal& form);
@@ -551,7 +550,7 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
     // A name defined more than once lives in its variable; each definition
     // stores a new function value there.
     const MainForm started = beginMainForm(form);
-    emitFn(form, assignTo(global.ident), rest, name, false);
+    emitFn(assignTo(global.ident), rest, name, false);
     endMainForm(started);
     global.bound = true;
     return;
@@ -693,7 +692,7 @@ void FaithfulEmitter::State::emitSpecial(const CljVal& form, Dest dest) {
     }
     if (rest.empty()) fail(form, "fn requires params and body");
     checkOneArity(rest, "fn");
-    return emitFn(form, dest, rest, name, !name.empty());
+    return emitFn(dest, rest, name, !name.empty());
   }
   if (head == "def" || head == "defn" || head == "declare") {
     fail(form, std::string(head) + " is supported only at the top level of a program");
@@ -860,9 +859,8 @@ void FaithfulEmitter::State::emitLet(const CljVal& form, Dest dest) {
 // A function value: a nested procedure taking the arguments as one array,
 // then the value made from it. With `bindSelf`, the function's own name is a
 // local holding the value inside its body.
-void FaithfulEmitter::State::emitFn(const CljVal& form, const Dest& dest, std::span<const CljVal> rest,
-                                    std::string_view fnName, bool bindSelf) {
-  (void)form;
+void FaithfulEmitter::State::emitFn(const Dest& dest, std::span<const CljVal> rest, std::string_view fnName,
+                                    bool bindSelf) {
   const auto params = rest[0].items();
   std::string selfIdent;
   if (bindSelf) {
