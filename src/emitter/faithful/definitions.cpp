@@ -14,15 +14,6 @@
 
 namespace pellux::faithful {
 
-namespace {
-
-std::string_view headName(const CljVal& form) {
-  if (form.kind != ckList || form.items().empty() || form.items()[0].kind != ckSymbol) return {};
-  return form.items()[0].symName();
-}
-
-}  // namespace
-
 void formDefinitions(const CljVal& form, DefinitionSink& sink) {
   const std::string_view head = headName(form);
   if (head == "do") {

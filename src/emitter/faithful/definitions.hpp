@@ -25,6 +25,12 @@ class DefinitionSink {
   ~DefinitionSink() = default;
 };
 
+// The name of the symbol that heads a list, or "" for any other form.
+inline std::string_view headName(const CljVal& form) {
+  if (form.kind != ckList || form.items().empty() || form.items()[0].kind != ckSymbol) return {};
+  return form.items()[0].symName();
+}
+
 // The definitions and declarations of one top-level form.
 void formDefinitions(const CljVal& form, DefinitionSink& sink);
 

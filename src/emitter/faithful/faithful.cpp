@@ -30,6 +30,7 @@
 namespace pellux {
 
 using faithful::Builtin;
+using faithful::headName;
 using faithful::LineIndex;
 using faithful::NimNames;
 using faithful::StaticType;
@@ -59,11 +60,6 @@ bool isSpecialForm(const CljVal& form) {
   if (form.kind != ckList || form.items().empty()) return false;
   const CljVal& head = form.items()[0];
   return head.kind == ckSymbol && isSpecialName(head.symName());
-}
-
-std::string_view headName(const CljVal& form) {
-  if (form.kind != ckList || form.items().empty() || form.items()[0].kind != ckSymbol) return {};
-  return form.items()[0].symName();
 }
 
 // What follows the name of a defn or fn: one parameter vector and a body
