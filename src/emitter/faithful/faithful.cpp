@@ -204,14 +204,15 @@ struct FaithfulEmitter::State {
   void surveyText(std::string_view text);
   std::uint32_t lastEntry = 0;  // the index globalEntry found last
   Global& globalEntry(std::string_view name) {
+    const std::uint32_t hash = faithful::NameTable::hashOf(name);
     bool added = false;
-    const std::uint32_t index = globalNames.insert(name, added);
+    const std::uint32_t index = globalNames.insert(name, hash, added);
     lastEntry = index;
     if (added) {
       globals.emplace_back().clojureName = std::string(name);
       if (const Builtin* builtin = faithful::findBuiltin(name)) hiddenBuiltins.push_back(builtin);
       // A record of the current form that found no such name learns of it.
-      const std::uint32_t symbol = formNames.find(name, faithful::NameTable::hashOf(name));
+      const std::uint32_t symbol = formNames.find(name, hash);
       if (symbol != faithful::FormNames::absent) symbols[symbol].global = notLookedUp;
     }
     return globals[index];
