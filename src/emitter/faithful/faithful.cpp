@@ -418,9 +418,8 @@ FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& s
 FaithfulEmitter::State::Global& FaithfulEmitter::State::registerGlobal(std::string_view name) {
   // The translation meets the definitions in the order the survey did, so
   // the next one surveyed is nearly always this one: no lookup then.
-  Global* next = surveyed < surveyOrder.size() ? &globals[surveyOrder[surveyed]] : nullptr;
-  if (next != nullptr && next->clojureName == name) ++surveyed;
-  Global& global = next != nullptr && next->clojureName == name ? *next : globalEntry(name);
+  const bool nextSurveyed = surveyed < surveyOrder.size() && globals[surveyOrder[surveyed]].clojureName == name;
+  Global& global = nextSurveyed ? globals[surveyOrder[surveyed++]] : globalEntry(name);
   if (!global.registered) {
     global.registered = true;
     global.ident = names.global(name);
