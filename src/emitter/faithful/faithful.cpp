@@ -39,6 +39,10 @@ namespace {
 
 std::uint32_t offsetOf(const CljVal& value) { return value.offset; }
 
+// Where a form starts in the text for its comment and position code; a
+// form made without an offset counts as the text's start.
+std::uint64_t textOffset(const CljVal& form) { return form.offset == noOffset ? 0 : form.offset; }
+
 [[noreturn]] void fail(const CljVal& form, const std::string& message) { throw EmitterError(message, offsetOf(form)); }
 
 // The forms whose head is a special form or one of the macros the
@@ -446,9 +450,9 @@ void FaithfulEmitter::State::comment(const CljVal& form) {
   if (!out->empty()) *out += "\n";
   startLine();
   *out += "# line ";
-  appendIntText(*out, static_cast<std::int64_t>(lines.line(form.offset == noOffset ? 0 : form.offset)));
+  appendIntText(*out, static_cast<std::int64_t>(lines.line(textOffset(form))));
   *out += ": ";
-  lines.appendCommentText(*out, form.offset == noOffset ? 0 : form.offset);
+  lines.appendCommentText(*out, textOffset(form));
   *out += '\n';
 }
 
@@ -899,7 +903,7 @@ void FaithfulEmitter::State::emitFn(const Dest& dest, std::span<const CljVal> re
 // ---- expressions -----------------------------------------------------------
 
 void FaithfulEmitter::State::writePosition(const CljVal& form) {
-  appendIntText(*out, static_cast<std::int64_t>(lines.positionCode(form.offset == noOffset ? 0 : form.offset)));
+  appendIntText(*out, static_cast<std::int64_t>(lines.positionCode(textOffset(form))));
 }
 
 void FaithfulEmitter::State::writeLiteral(const CljVal& value) {
