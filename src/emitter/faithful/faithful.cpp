@@ -798,8 +798,7 @@ void FaithfulEmitter::State::emitCond(const CljVal& form, Dest dest) {
   }
   if (!closed && dest.kind != DestKind::discard) {
     if (first) {
-      startDestLine(dest);
-      *out += "rtNil\n";
+      emitBody({}, dest);
     } else {
       line("else:");
       emitBranchBody({}, dest);
