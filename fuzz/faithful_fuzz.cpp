@@ -9,7 +9,9 @@
 //    starts with "rt" (checked on the declarations it writes);
 //  - translating twice gives the same result;
 //  - the scan of the text for the top-level definitions finds what the read
-//    forms define, in the same order.
+//    forms define, in the same order;
+//  - the whole pipeline in parts of one byte on, up to eight, gives what it
+//    gives in one go, module or failure.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +19,9 @@
 #include "check.hpp"
 #include "emitter/faithful/definitions.hpp"
 #include "emitter/faithful/faithful.hpp"
+#include "pellux/faithful_translation.hpp"
+#include "pellux/parts.hpp"
+#include "pellux/stop.hpp"
 #include "reader/reader.hpp"
 
 using namespace pellux;
@@ -43,15 +48,12 @@ Outcome translateAll(std::span<const CljVal> forms, std::string_view text) {
 
 // The definitions and declarations, one line each.
 struct Recorder final : faithful::DefinitionSink {
-  void defined(std::string_view name, bool isDefn) override {
-    seen += isDefn ? "defn " : "def ";
-    seen += name;
-    seen += '\n';
-  }
-  void declared(std::string_view name) override {
-    seen += "declare ";
-    seen += name;
-    seen += '\n';
+  void found(const faithful::Definition& definition) override {
+    constexpr std::string_view kinds[] = {"def ", "defn ", "declare "};
+    seen += kinds[static_cast<int>(definition.kind)];
+    seen += definition.name;
+    seen += definition.binds ? " binds" : "";
+    seen += " arity " + std::to_string(definition.arity) + " at " + std::to_string(definition.formOffset) + "\n";
   }
   std::string seen;
 };
@@ -72,10 +74,26 @@ void checkDeclaredNames(const std::string& module) {
   }
 }
 
+// The module, or the failure, of the whole pipeline in parts of `plan`.
+std::string pipelineOutcome(const LoadedSource& source, const PartPlan& plan) {
+  try {
+    return translateFaithfully(source, plan)->finish();
+  } catch (const PelluxError& error) {
+    return std::string(error.kind()) + ": " + error.what() + " at " + std::to_string(error.offset());
+  } catch (const CommandStop& stop) {
+    return "stop: " + stop.line;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  // In parts as small as they come, the translation is the one in one go,
+  // reader errors included.
+  const LoadedSource source{"fuzz.clj", text, true};
+  const std::string inOneGo = pipelineOutcome(source, {1, 1});
+  FUZZ_REQUIRE(pipelineOutcome(source, {1, 8}) == inOneGo, inOneGo);
   ReadResult read;
   try {
     read = readAll(text);

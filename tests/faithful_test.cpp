@@ -49,6 +49,16 @@ std::string bodyOf(std::string_view source) {
   return sectionOf(moduleOf(source), "proc programBody() =", "rtRunProgram(");
 }
 
+// A definition as one line: kind, name, whether it binds, arity, offset.
+std::string describeDefinition(const faithful::Definition& definition) {
+  constexpr std::string_view kinds[] = {"def ", "defn ", "declare "};
+  std::string line(kinds[static_cast<int>(definition.kind)]);
+  line += definition.name;
+  line += definition.binds ? " binds" : "";
+  line += " arity " + std::to_string(definition.arity) + " at " + std::to_string(definition.formOffset);
+  return line;
+}
+
 struct TranslationCase {
   std::string_view source;
   std::string_view body;  // the statements of programBody, two spaces in
@@ -298,10 +308,9 @@ TEST(FaithfulDefinitions, TopLevelDoHoldsTopLevelForms) {
 // it must find what the survey of the read forms finds.
 TEST(FaithfulDefinitions, TheTextScanFindsWhatTheReadFormsDefine) {
   struct Recorder final : faithful::DefinitionSink {
-    void defined(std::string_view name, bool isDefn) override {
-      seen.push_back((isDefn ? "defn " : "def ") + std::string(name));
+    void found(const faithful::Definition& definition) override {
+      seen.push_back(describeDefinition(definition));
     }
-    void declared(std::string_view name) override { seen.push_back("declare " + std::string(name)); }
     std::vector<std::string> seen;
   };
   const std::string_view texts[] = {
@@ -313,6 +322,8 @@ TEST(FaithfulDefinitions, TheTextScanFindsWhatTheReadFormsDefine) {
       "'(def q 1) (quote (def q2 1)) (def 'q3 1) ' (def q4 1) ((def x 1)) (\"def\" y) ([def] z) (def) (defn) (def last 1)",
       "[(def v 1)] (def w [1 (def inner 2)]) (do) () (do [] \"\" 'x) (def ([x]) 1)",
       "\t(def\v x\f 1)\r\n(def\ry 2)(def z 3)(defn(a)) (do(def dd 1))",
+      "(def a ; none yet\n) (def b\n1) (defn c \"doc\") (defn d \"doc\" [x 'y [z] \"w\" ; v\n u] 1) (defn e)",
+      "(defn f [] 1) (defn g \"doc\" x) (defn h ([a] 1)) (defn i x [a]) (do (defn j [a b] 1) (def k 2))",
   };
   for (std::string_view text : texts) {
     SCOPED_TRACE(text);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "emitter/faithful/faithful.hpp"
+#include "pellux/faithful_translation.hpp"
 #include "pellux/parts.hpp"
 #include "pellux/translate.hpp"
 #include "printers.hpp"
@@ -171,6 +174,56 @@ TEST(TranslateInParts, CutsWhereALineOpensAForm) {
   // Any byte that can begin a form will do, but not a closing bracket.
   EXPECT_EQ(partStarts("(a\nb)\n\"c\"", {1, 8}), (std::vector<std::size_t>{0, 3, 6}));
   EXPECT_EQ(partStarts("(a\n)\n(b)", {1, 8}), (std::vector<std::size_t>{0, 5}));
+}
+
+// The faithful translation of a program in parts, on several threads, is
+// the one in one go: each part knows from the survey what the definitions
+// before it define, and a part whose names could have come out otherwise
+// (a function value named in a part before it) is translated again, or the
+// whole program in one go where the module's own names would change.
+TEST(FaithfulInParts, GivesWhatTheTranslationInOneGoGives) {
+  const std::string_view texts[] = {
+      // Function values, named where first used, in several parts.
+      "(defn f [x] x)\n(println f)\n(println f)\n(defn g [] 1)\n(println g f)\n(println (g) g)\n",
+      "(defn f [x] x)\n(let [f-fn 1] (println f f-fn))\n(let [f-fn 2] f-fn)\n(println f (f 1 2))\n",
+      "(defn f [x] x)\n(println f)\n(let [f-fn 2] f-fn)\n(println (let [f-fn 3] f-fn) f)\n",
+      // A later definition whose name a function value took first.
+      "(defn f [x] x)\n(println f)\n(def f-fn 3)\n(println f-fn)\n(defn h [] f-fn)\n(println h)\n",
+      // Declared, defined later, redefined, bound or not yet.
+      "(declare a)\n(defn b [] (a))\n(def a (fn [] 1))\n(println (b))\n(def c)\n(println c)\n(def c 2)\n(println c)\n",
+      "(defn h [x] x)\n(defn h [x y] x)\n(println (h 1 2))\n(def k (fn [] k))\n(println k)\n",
+      "(do (def a 1) (defn f [] a))\n(println (f))\n(do (println f) (def b f))\n(println b)\n",
+      // Locals against module names claimed before and after them.
+      "(let [x 1] x)\n(def x 2)\n(let [x 3] x)\n(println x)\n(defn y [x] (let [y 1 x_2 2] (+ x y x_2)))\n",
+      "(def a-b 1)\n(def a_b 2)\n(def aB 3)\n(println a-b a_b aB)\n(let [a-b 4 a_b 5] (+ a-b a_b))\n(def rt 1)\n",
+      // Names not yet defined, and errors in a later part.
+      "(def a 1)\n(println a)\n(println zz)\n(def zz 2)\n",
+      "(def a 1)\n(println a)\n(def)\n(println a)\n(println (\n",
+      "(def a 1)\n(println a)\n(if)\n(println a)\n(let [x] x)\n",
+      // Lines that end in CR LF or a lone CR, and forms that hide line starts.
+      "(def a 1)\r\n(println a)\r(println (+ a \"x\"))\r\n(def s \"b\n(println 1)\n\")\n(println s)\n",
+      "(println 1 ; (def q 1)\n(def r 2))\n(println r)\n'\n(def t 1)\n(println t)\n",
+  };
+  const PartPlan plans[] = {{1, 2}, {1, 3}, {1, 8}, {16, 8}};
+  FaithfulPartsTaken taken;
+  for (const std::string_view text : texts) {
+    const LoadedSource source{"in.clj", std::string(text), true};
+    auto moduleOf = [&](const PartPlan& plan) {
+      return outcomeOf([&] {
+        const std::unique_ptr<FaithfulEmitter> emitter = translateFaithfully(source, plan, &taken);
+        return std::vector<std::string>{emitter->finish()};
+      });
+    };
+    const Outcome inOneGo = moduleOf({1, 1});
+    for (const PartPlan& plan : plans) {
+      EXPECT_EQ(moduleOf(plan), inOneGo) << text << " in parts of " << plan.minimumBytes << "+ bytes, at most "
+                                         << plan.maximumParts;
+    }
+  }
+  // Every way through was taken.
+  EXPECT_GT(taken.joined, 0u);
+  EXPECT_GT(taken.again, 0u);
+  EXPECT_TRUE(taken.inOneGoAfter);
 }
 
 }  // namespace

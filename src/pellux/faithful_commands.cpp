@@ -4,34 +4,19 @@
 // on standard output.
 #include "pellux/faithful_commands.hpp"
 
-#include <algorithm>
+#include <memory>
 
-#include "emitter/faithful/faithful.hpp"
 #include "pellux/build.hpp"
 #include "pellux/commands.hpp"
+#include "pellux/faithful_translation.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
-#include "pellux/translate.hpp"
 #include "runtime/runtime_text.hpp"
 
 namespace pellux {
 
 namespace {
-
-// The translation needs to know every top-level definition before the first
-// form is emitted, so the text is gone through twice: a scan for the
-// definitions first, which makes no values, then the shared pipeline, one
-// form at a time, which meets any reader error and the "No forms found"
-// stop and emits. Scanning is cheap next to holding every form of a long
-// program at once.
-void translateFaithfully(const LoadedSource& source, FaithfulEmitter& emitter) {
-  emitter.surveyText(source.text);
-  // The module is about twice as long as its source; untouched reserved
-  // memory costs nothing.
-  emitter.reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));
-  translate(source.path, source.text, emitter);
-}
 
 // The directory part of a path, with its final "/", or "" for none.
 std::string directoryOf(const std::string& path) {
@@ -43,15 +28,14 @@ std::string directoryOf(const std::string& path) {
 
 void buildFile(const std::string& input, const std::string& output, LoadedSource& source) {
   loadSource(input, source);
-  FaithfulEmitter emitter(source.path, source.text);
-  translateFaithfully(source, emitter);
+  const std::unique_ptr<FaithfulEmitter> emitter = translateFaithfully(source);
   refuseToOverwriteInput(input, output);
   // The runtime is written beside the module, under its own fixed name.
   const std::string runtimePath = directoryOf(output) + "pellux_runtime.nim";
   if (output == runtimePath) {
     throw CommandStop{"Error: Refusing to write the module over the runtime module " + output};
   }
-  writeFile(output, emitter.pieces());
+  writeFile(output, emitter->pieces());
   // The module imports the runtime, which goes beside it.
   const std::string_view runtime[] = {runtimeModuleText()};
   writeFile(runtimePath, runtime);
@@ -61,11 +45,10 @@ void buildFile(const std::string& input, const std::string& output, LoadedSource
 void execFile(const std::string& input, LoadedSource& source) {
   const BuildTarget target = planBuild(getTempDir(), splitFile(input).name, "_exec");
   loadSource(input, source);
-  FaithfulEmitter emitter(source.path, source.text);
-  translateFaithfully(source, emitter);
+  const std::unique_ptr<FaithfulEmitter> emitter = translateFaithfully(source);
   prepareBuildDirectory(target);
   BuildLock lock(target);
-  writeBuildFile(target.module, emitter.pieces());
+  writeBuildFile(target.module, emitter->pieces());
   // The runtime is a module of its own, so nim's cache keeps its compiled C
   // from one exec to the next.
   writeBuildFile(joinPath(target.directory, "pellux_runtime.nim"), runtimeModuleText());

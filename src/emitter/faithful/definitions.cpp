@@ -9,22 +9,45 @@
 
 #include <array>
 #include <cstring>
+#include <span>
 
 #include "reader/reader.hpp"
 
 namespace pellux::faithful {
 
-void formDefinitions(const CljVal& form, DefinitionSink& sink) {
+namespace {
+
+// The parameters of a defn as the translation takes them: past its name, a
+// doc string is skipped when more follows, and then a vector is expected.
+int defnArity(std::span<const CljVal> items) {
+  if (items.size() < 3) return -1;
+  std::span<const CljVal> rest = items.subspan(2);
+  if (rest[0].kind == ckString && rest.size() > 1) rest = rest.subspan(1);
+  return rest[0].kind == ckVector ? static_cast<int>(rest[0].items().size()) : -1;
+}
+
+void addDefinitions(const CljVal& form, std::size_t formOffset, DefinitionSink& sink) {
   const std::string_view head = headName(form);
+  const auto items = form.items();
   if (head == "do") {
-    for (const CljVal& item : form.items().subspan(1)) formDefinitions(item, sink);
+    for (const CljVal& item : items.subspan(1)) addDefinitions(item, formOffset, sink);
   } else if (head == "declare") {
-    for (const CljVal& item : form.items().subspan(1)) {
-      if (item.kind == ckSymbol) sink.declared(item.symName());
+    for (const CljVal& item : items.subspan(1)) {
+      if (item.kind == ckSymbol) sink.found({item.symName(), Definition::Kind::declare, false, -1, formOffset});
     }
-  } else if ((head == "def" || head == "defn") && form.items().size() >= 2 && form.items()[1].kind == ckSymbol) {
-    sink.defined(form.items()[1].symName(), head == "defn");
+  } else if ((head == "def" || head == "defn") && items.size() >= 2 && items[1].kind == ckSymbol) {
+    if (head == "def") {
+      sink.found({items[1].symName(), Definition::Kind::def, items.size() >= 3, -1, formOffset});
+    } else {
+      sink.found({items[1].symName(), Definition::Kind::defn, true, defnArity(items), formOffset});
+    }
   }
+}
+
+}  // namespace
+
+void formDefinitions(const CljVal& form, DefinitionSink& sink) {
+  addDefinitions(form, form.offset == noOffset ? 0 : form.offset, sink);
 }
 
 namespace {
@@ -38,7 +61,7 @@ bool isSign(char byte) { return byte == '-' || byte == '+'; }
 class Scanner {
  public:
   Scanner(std::string_view text, DefinitionSink& sink)
-      : end_(text.data() + text.size()), at_(text.data()), sink_(sink) {
+      : begin_(text.data()), end_(text.data() + text.size()), at_(text.data()), sink_(sink) {
     for (int byte = 0; byte < 256; ++byte) {
       const auto c = static_cast<char>(byte);
       symbolByte_[static_cast<std::size_t>(byte)] = isSymChar(static_cast<unsigned char>(byte));
@@ -50,6 +73,7 @@ class Scanner {
     for (;;) {
       at_ = skipBlank(at_);
       if (at_ == end_) return;
+      formOffset_ = static_cast<std::size_t>(at_ - begin_);
       at_ = *at_ == '(' ? topList(at_, 0) : skipForm(at_);
       if (at_ == nullptr) return;
     }
@@ -214,7 +238,10 @@ class Scanner {
         } else {
           const Token item = token(at);
           if (item.stop == nullptr) return nullptr;
-          if (item.isSymbol) sink_.declared(std::string_view(at, static_cast<std::size_t>(item.stop - at)));
+          if (item.isSymbol) {
+            sink_.found({std::string_view(at, static_cast<std::size_t>(item.stop - at)), Definition::Kind::declare,
+                         false, -1, formOffset_});
+          }
           at = item.stop;
         }
         if (at == nullptr) return nullptr;
@@ -223,19 +250,57 @@ class Scanner {
     if (name == "def" || name == "defn") {
       at = skipBlank(at);
       if (at < end_ && startsAtom(*at) && *at != ')' && *at != ']') {
+        const char* const definedAt = at;
         const Token defined = token(at);
         if (defined.stop == nullptr) return nullptr;
-        if (defined.isSymbol) {
-          sink_.defined(std::string_view(at, static_cast<std::size_t>(defined.stop - at)), name == "defn");
-        }
         at = defined.stop;
+        if (defined.isSymbol) {
+          const std::string_view symbol(definedAt, static_cast<std::size_t>(defined.stop - definedAt));
+          if (name == "def") {
+            const char* const next = skipBlank(at);
+            sink_.found({symbol, Definition::Kind::def, next < end_ && *next != ')', -1, formOffset_});
+          } else {
+            int arity = -1;
+            at = skipDefnParams(at, arity);
+            if (at == nullptr) return nullptr;
+            sink_.found({symbol, Definition::Kind::defn, true, arity, formOffset_});
+          }
+        }
       }
     }
     return skipRest(at);
   }
 
+  // Past a defn's optional doc string and its parameter vector, from just
+  // past its name, with `arity` the vector's length; where no vector
+  // follows, nothing is passed but blanks and the doc string.
+  const char* skipDefnParams(const char* at, int& arity) {
+    at = skipBlank(at);
+    if (at < end_ && *at == '"') {
+      const char* const pastDoc = skipString(at);
+      if (pastDoc == nullptr) return nullptr;
+      // A doc string that ends the form is the defn's only rest.
+      const char* const next = skipBlank(pastDoc);
+      if (next == end_ || *next == ')') return next;
+      at = next;
+    }
+    if (at == end_ || *at != '[') return at;
+    int count = 0;
+    for (at = skipBlank(at + 1);; at = skipBlank(at)) {
+      if (at == end_ || *at == ')') return nullptr;
+      if (*at == ']') break;
+      at = skipForm(at);
+      if (at == nullptr) return nullptr;
+      ++count;
+    }
+    arity = count;
+    return at + 1;
+  }
+
+  const char* const begin_;
   const char* const end_;
   const char* at_;
+  std::size_t formOffset_ = 0;  // where the top-level form being scanned starts
   DefinitionSink& sink_;
   std::array<bool, 256> symbolByte_{};
   std::array<bool, 256> inSkip_{};  // the bytes that matter inside a skipped form

@@ -10,16 +10,30 @@
 // the reader's error is what the translation reports.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "types/types.hpp"
 
 namespace pellux::faithful {
 
+// One definition or declaration of a top-level name, as far as the
+// translation needs to know it before it emits anything.
+struct Definition {
+  enum class Kind { def, defn, declare };
+  std::string_view name;
+  Kind kind = Kind::def;
+  // A def with a value, or a defn: the name holds a value once it has run.
+  bool binds = false;
+  // A defn whose parameters are one vector: how many there are; else -1.
+  int arity = -1;
+  // Where the top-level form that holds it starts.
+  std::size_t formOffset = 0;
+};
+
 class DefinitionSink {
  public:
-  virtual void defined(std::string_view name, bool isDefn) = 0;
-  virtual void declared(std::string_view name) = 0;
+  virtual void found(const Definition& definition) = 0;
 
  protected:
   ~DefinitionSink() = default;

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "emitter/faithful/builtins.hpp"
@@ -93,40 +95,101 @@ Dest declareAs(std::string ident) { return Dest{DestKind::declare, std::move(ide
 struct FaithfulEmitter::State {
   enum class GlobalKind { staticFn, var };
 
+  static constexpr std::uint32_t none = faithful::NameTable::absent;
+
   struct Global {
     GlobalKind kind = GlobalKind::var;
     std::string clojureName;
-    std::string ident;       // the procedure (staticFn) or the module variable
-    int arity = 0;           // staticFn
-    std::string valueIdent;  // staticFn: its function value, once used as a value
-    bool bound = false;      // its first definition has been translated
-    bool registered = false;  // met by the translation (not only by the survey)
-    // What the survey found: how the name is defined over the whole program.
+    std::string ident;  // the procedure (staticFn) or the module variable
+    int arity = 0;      // staticFn
+    // What the survey found: how the name is defined over the whole program,
+    // and where among its definitions (`Survey::order`) it is first defined
+    // or declared, and first given a value.
     int definitions = 0;
     bool onlyDefn = true;
     bool declared = false;
+    std::uint32_t firstEntry = none;
+    std::uint32_t firstBinding = none;
+    int surveyedArity = -1;
   };
-
-  State(std::string_view path, std::string_view text) : sourcePath(path), lines(text) {
-    // About one definition per 250 bytes in long programs: tables that never
-    // rehash cost less than tables that double.
-    const std::size_t expected = text.size() / 250;
-    globalNames.reserve(expected);
-    globals.reserve(expected);
-    names.reserve(expected);
-  }
-
-  std::string sourcePath;
-  LineIndex lines;
-  NimNames names;
 
   // Every top-level name the survey or the translation met, one record per
   // name at the name's index, in one array on large pages (the records of
   // a long program are looked at anywhere in it). Records are added only
-  // while no reference to one is held.
-  static constexpr std::uint32_t none = faithful::NameTable::absent;
-  faithful::NameTable globalNames;
-  std::vector<Global, LargePageAllocator<Global>> globals;
+  // while no reference to one is held. The parts of a translation in parts
+  // share their whole's and only read it.
+  struct Survey {
+    faithful::NameTable globalNames;
+    std::vector<Global, LargePageAllocator<Global>> globals;
+    // Builtins that a top-level name of the program hides somewhere: only
+    // their names need the large table.
+    std::vector<const Builtin*> hiddenBuiltins;
+    // The definitions and declarations in order (indices in `globals`), and
+    // where the top-level form of each starts.
+    std::vector<std::uint32_t> order;
+    std::vector<std::size_t> formOffsets;
+    // Made by prepareParts: each name's first definition in order, the
+    // variables' declarations, and for each name that a module name's claim
+    // found free, the last definition whose claim did (by hash).
+    std::vector<std::uint32_t> registrationOrder;
+    std::string globalVars;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> lastMisses;
+  };
+
+  // A translation in one go, which surveys the program itself.
+  State(std::string_view path, std::string_view text)
+      : sourcePath(path), sourceText(text), lines(text), ownSurvey(std::make_unique<Survey>()), survey(*ownSurvey) {
+    // About one definition per 250 bytes in long programs: tables that never
+    // rehash cost less than tables that double.
+    const std::size_t expected = text.size() / 250;
+    survey.globalNames.reserve(expected);
+    survey.globals.reserve(expected);
+    names.reserve(expected);
+  }
+  // A part of a translation in parts, on its whole's survey and names.
+  explicit State(const State& whole)
+      : sourcePath(whole.sourcePath),
+        sourceText(whole.sourceText),
+        lines(whole.sourceText),
+        names(&whole.names),
+        survey(*whole.ownSurvey),
+        inPart(true) {
+    names.logMisses(&misses);
+  }
+
+  std::string sourcePath;
+  std::string_view sourceText;
+  LineIndex lines;
+  NimNames names;
+  std::unique_ptr<Survey> ownSurvey;
+  Survey& survey;
+
+  // What the translation has met of each name: registered (met by the
+  // translation, not only by the survey) and bound (its first definition
+  // has been translated).
+  static constexpr std::uint8_t registeredBit = 1;
+  static constexpr std::uint8_t boundBit = 2;
+  std::vector<std::uint8_t> status;
+  bool isRegistered(std::uint32_t index) const { return (status[index] & registeredBit) != 0; }
+  // The function values of staticFn names used as values, by name index.
+  std::unordered_map<std::uint32_t, std::string> valueIdents;
+
+  // A part translates from the definitions before its first form on, with
+  // the module's names claimed by its whole beforehand (see prepareParts);
+  // what it claims itself, and every name it found free in the module, is
+  // noted for the whole to check.
+  bool inPart = false;
+  bool started = false;
+  bool lostTrack = false;  // it met a definition the survey did not foresee
+  struct Claim {
+    std::uint32_t global;
+    std::uint32_t position;  // definitions met before it
+    std::string ident;
+    std::string normal;
+  };
+  std::vector<Claim> claims;
+  std::vector<std::uint32_t> misses;
+  void start(std::size_t formOffset);
   // Each name met as a symbol in the current top-level form has one record:
   // the top-level name, the innermost local binding and the builtin it may
   // stand for. The form's names are found in a small table of their own, so
@@ -143,9 +206,6 @@ struct FaithfulEmitter::State {
   };
   faithful::FormNames formNames;
   std::vector<Symbol> symbols;
-  // Builtins that a top-level name of the program hides somewhere: only
-  // their names need the large table.
-  std::vector<const Builtin*> hiddenBuiltins;
   std::uint32_t symbolFor(std::string_view name) {
     const std::uint32_t hash = faithful::NameTable::hashOf(name);
     if (const std::uint32_t known = formNames.find(name, hash); known != faithful::FormNames::absent) return known;
@@ -168,8 +228,9 @@ struct FaithfulEmitter::State {
     if (symbol.global != notLookedUp) return symbol;
     symbol.builtin = faithful::findBuiltin(symbol.name);
     const bool hidden = symbol.builtin != nullptr &&
-                        std::find(hiddenBuiltins.begin(), hiddenBuiltins.end(), symbol.builtin) != hiddenBuiltins.end();
-    symbol.global = symbol.builtin != nullptr && !hidden ? none : globalNames.find(symbol.name, symbol.hash);
+                        std::find(survey.hiddenBuiltins.begin(), survey.hiddenBuiltins.end(), symbol.builtin) !=
+                            survey.hiddenBuiltins.end();
+    symbol.global = symbol.builtin != nullptr && !hidden ? none : survey.globalNames.find(symbol.name, symbol.hash);
     return symbol;
   }
   std::vector<std::uint32_t> globalOrder;  // indices in `globals`
@@ -206,20 +267,22 @@ struct FaithfulEmitter::State {
   // ---- survey ----
   void surveyForm(const CljVal& form);
   void surveyText(std::string_view text);
+  void prepareParts();
   std::uint32_t lastEntry = 0;  // the index globalEntry found last
   Global& globalEntry(std::string_view name) {
     const std::uint32_t hash = faithful::NameTable::hashOf(name);
     bool added = false;
-    const std::uint32_t index = globalNames.insert(name, hash, added);
+    const std::uint32_t index = survey.globalNames.insert(name, hash, added);
     lastEntry = index;
     if (added) {
-      globals.emplace_back().clojureName = std::string(name);
-      if (const Builtin* builtin = faithful::findBuiltin(name)) hiddenBuiltins.push_back(builtin);
+      survey.globals.emplace_back().clojureName = std::string(name);
+      if (started) status.push_back(0);
+      if (const Builtin* builtin = faithful::findBuiltin(name)) survey.hiddenBuiltins.push_back(builtin);
       // A record of the current form that found no such name learns of it.
       const std::uint32_t symbol = formNames.find(name, hash);
       if (symbol != faithful::FormNames::absent) symbols[symbol].global = notLookedUp;
     }
-    return globals[index];
+    return survey.globals[index];
   }
 
   // ---- top level ----
@@ -229,16 +292,9 @@ struct FaithfulEmitter::State {
   void topDef(const CljVal& form);
   void topDefn(const CljVal& form);
   void topDeclare(const CljVal& form);
-  Global& registerGlobal(std::string_view name);
-  // The survey's definitions and declarations in order (indices in
-  // `globals`), and how many of them the translation has met.
-  std::vector<std::uint32_t> surveyOrder;
-  std::size_t surveyed = 0;
-  Global& surveyedEntry(std::string_view name) {
-    Global& entry = globalEntry(name);
-    surveyOrder.push_back(lastEntry);
-    return entry;
-  }
+  std::uint32_t registerGlobal(std::string_view name);
+  // How many of the survey's definitions the translation has met.
+  std::uint32_t surveyed = 0;
 
   // ---- forms ----
   void emitTo(const CljVal& form, Dest dest);
@@ -313,8 +369,9 @@ struct FaithfulEmitter::State {
   struct Resolved {
     enum Kind { localName, globalName, builtinName } kind;
     const std::string* ident = nullptr;
-    Global* global = nullptr;
+    const Global* global = nullptr;
     const Builtin* builtin = nullptr;
+    std::uint32_t globalIndex = none;
   };
   Resolved resolve(const CljVal& symbol);
   // Whether `resolve` would find the builtin of that name (neither a local
@@ -323,7 +380,7 @@ struct FaithfulEmitter::State {
     const std::uint32_t index = symbolOf(name);
     if (symbols[index].local != none) return false;
     const Symbol& symbol = lookedUp(index);
-    if (symbol.global != none && globals[symbol.global].registered) return false;
+    if (symbol.global != none && isRegistered(symbol.global)) return false;
     return symbol.builtin != nullptr;
   }
   void bindLocal(std::string_view name, std::string ident, StaticType type = StaticType::object) {
@@ -338,7 +395,7 @@ struct FaithfulEmitter::State {
       localStack.pop_back();
     }
   }
-  const std::string& valueIdentOf(Global& global);
+  const std::string& valueIdentOf(std::uint32_t index);
   std::string localName(std::string_view name) {
     ++localsDeclared;
     return names.local(name);
@@ -362,6 +419,14 @@ struct FaithfulEmitter::State {
   std::vector<std::size_t> lineStarts;  // endMainForm's, kept for reuse
 
   std::vector<std::string_view> pieces();
+  // The whole's record of a translation in parts: the parts joined so far,
+  // in order, and the function values they claimed, in Nim's compared form
+  // with their hashes.
+  std::vector<std::shared_ptr<State>> joined;
+  std::vector<std::string> claimedNormals;
+  std::vector<std::uint32_t> claimedHashes;
+  FaithfulEmitter::PartFit join(const std::shared_ptr<State>& part);
+  bool claimMissedLater(std::uint32_t hash, std::uint32_t position) const;
   // Made by pieces(): the head of the module, the function values, the end.
   std::string prefix;
   std::string functionValues;
@@ -375,20 +440,30 @@ namespace {
 // Counts each definition and declaration towards the name's record.
 struct SurveySink final : faithful::DefinitionSink {
   explicit SurveySink(FaithfulEmitter::State& state) : state(state) {}
-  void defined(std::string_view name, bool isDefn) override;
-  void declared(std::string_view name) override;
+  void found(const faithful::Definition& definition) override;
   FaithfulEmitter::State& state;
 };
 
 }  // namespace
 
-void SurveySink::defined(std::string_view name, bool isDefn) {
-  FaithfulEmitter::State::Global& entry = state.surveyedEntry(name);
+void SurveySink::found(const faithful::Definition& definition) {
+  using Kind = faithful::Definition::Kind;
+  constexpr std::uint32_t none = FaithfulEmitter::State::none;
+  FaithfulEmitter::State::Survey& survey = state.survey;
+  FaithfulEmitter::State::Global& entry = state.globalEntry(definition.name);
+  const auto position = static_cast<std::uint32_t>(survey.order.size());
+  survey.order.push_back(state.lastEntry);
+  survey.formOffsets.push_back(definition.formOffset);
+  if (entry.firstEntry == none) entry.firstEntry = position;
+  if (definition.binds && entry.firstBinding == none) entry.firstBinding = position;
+  if (definition.kind == Kind::declare) {
+    entry.declared = true;
+    return;
+  }
   ++entry.definitions;
-  entry.onlyDefn = entry.onlyDefn && isDefn;
+  entry.onlyDefn = entry.onlyDefn && definition.kind == Kind::defn;
+  entry.surveyedArity = definition.arity;
 }
-
-void SurveySink::declared(std::string_view name) { state.surveyedEntry(name).declared = true; }
 
 void FaithfulEmitter::State::surveyForm(const CljVal& form) {
   SurveySink sink(*this);
@@ -409,39 +484,52 @@ FaithfulEmitter::State::Resolved FaithfulEmitter::State::resolve(const CljVal& s
     return Resolved{Resolved::localName, &localStack[local].ident};
   }
   const Symbol& known = lookedUp(index);
-  if (known.global != none) {
-    // A name only the survey has seen is not defined yet.
-    if (Global& global = globals[known.global]; global.registered) {
-      return Resolved{Resolved::globalName, &global.ident, &global};
-    }
+  // A name only the survey has seen is not defined yet.
+  if (known.global != none && isRegistered(known.global)) {
+    const Global& global = survey.globals[known.global];
+    return Resolved{Resolved::globalName, &global.ident, &global, nullptr, known.global};
   }
   if (known.builtin != nullptr) return Resolved{Resolved::builtinName, nullptr, nullptr, known.builtin};
   fail(symbol, "Unable to resolve symbol: " + std::string(name));
 }
 
-FaithfulEmitter::State::Global& FaithfulEmitter::State::registerGlobal(std::string_view name) {
+std::uint32_t FaithfulEmitter::State::registerGlobal(std::string_view name) {
   // The translation meets the definitions in the order the survey did, so
   // the next one surveyed is nearly always this one: no lookup then.
-  const bool nextSurveyed = surveyed < surveyOrder.size() && globals[surveyOrder[surveyed]].clojureName == name;
-  Global& global = nextSurveyed ? globals[surveyOrder[surveyed++]] : globalEntry(name);
-  if (!global.registered) {
-    global.registered = true;
-    global.ident = names.global(name);
-    globalOrder.push_back(static_cast<std::uint32_t>(&global - globals.data()));
-    const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
-    global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
-    if (!staticFn) {
-      globalVars += "var ";
-      globalVars += global.ident;
-      globalVars += ": RtVal\n";
-    }
+  const bool nextSurveyed =
+      surveyed < survey.order.size() && survey.globals[survey.order[surveyed]].clojureName == name;
+  if (inPart && !nextSurveyed) {
+    // Only a program the translation refuses gets here; the whole then
+    // translates it in one go.
+    lostTrack = true;
+    throw EmitterError("A definition the survey did not foresee", 0);
   }
-  return global;
+  const std::uint32_t index = nextSurveyed ? survey.order[surveyed++] : (globalEntry(name), lastEntry);
+  names.setPosition(surveyed);
+  if (isRegistered(index)) return index;
+  status[index] |= registeredBit;
+  // A part finds the name claimed, and the variable declared, by its whole.
+  if (inPart) return index;
+  Global& global = survey.globals[index];
+  global.ident = names.global(name);
+  globalOrder.push_back(index);
+  const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
+  global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
+  if (!staticFn) {
+    globalVars += "var ";
+    globalVars += global.ident;
+    globalVars += ": RtVal\n";
+  }
+  return index;
 }
 
-const std::string& FaithfulEmitter::State::valueIdentOf(Global& global) {
-  if (global.valueIdent.empty()) global.valueIdent = names.global(global.clojureName + "-fn");
-  return global.valueIdent;
+const std::string& FaithfulEmitter::State::valueIdentOf(std::uint32_t index) {
+  const auto [known, added] = valueIdents.try_emplace(index);
+  if (added) {
+    known->second = names.global(survey.globals[index].clojureName + "-fn");
+    if (inPart) claims.push_back(Claim{index, surveyed, known->second, std::string(names.lastNormal())});
+  }
+  return known->second;
 }
 
 // ---- top level -------------------------------------------------------------
@@ -528,12 +616,12 @@ void FaithfulEmitter::State::topDef(const CljVal& form) {
   // (def name "doc" value) carries a documentation string.
   const bool documented = items.size() == 4 && items[2].kind == ckString;
   if (items.size() > 3 && !documented) fail(form, "def requires exactly 2 arguments");
-  Global& global = registerGlobal(items[1].symName());
+  const std::uint32_t index = registerGlobal(items[1].symName());
   if (items.size() == 2) return;  // a var without a value
   const MainForm started = beginMainForm(form);
-  emitTo(items[documented ? 3 : 2], assignTo(global.ident));
+  emitTo(items[documented ? 3 : 2], assignTo(survey.globals[index].ident));
   endMainForm(started);
-  global.bound = true;
+  status[index] |= boundBit;
 }
 
 void FaithfulEmitter::State::topDefn(const CljVal& form) {
@@ -545,14 +633,15 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
   checkOneArity(rest, "defn");
   const std::string_view name = items[1].symName();
 
-  Global& global = registerGlobal(name);
+  const std::uint32_t index = registerGlobal(name);
+  Global& global = survey.globals[index];
   if (global.kind == GlobalKind::var) {
     // A name defined more than once lives in its variable; each definition
     // stores a new function value there.
     const MainForm started = beginMainForm(form);
     emitFn(assignTo(global.ident), rest, name, false);
     endMainForm(started);
-    global.bound = true;
+    status[index] |= boundBit;
     return;
   }
 
@@ -571,7 +660,8 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
     bindLocal(param.symName(), std::move(ident));
   }
   signature += "): RtVal";
-  global.arity = static_cast<int>(params.size());
+  // A part's whole has it from the survey, which agrees.
+  if (!inPart) global.arity = static_cast<int>(params.size());
   forwardDecls += "proc ";
   forwardDecls += global.ident;
   forwardDecls += signature;
@@ -584,7 +674,7 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
   indent = 1;
   emitBody(rest.subspan(1), assignTo("result"));
   unbindLocals(outerLocals);
-  global.bound = true;
+  status[index] |= boundBit;
 }
 
 // ---- whether a form needs statements ---------------------------------------
@@ -979,10 +1069,10 @@ void FaithfulEmitter::State::writeSymbol(const CljVal& symbol, const CljVal& whe
       *out += ')';
       return;
     case Resolved::globalName: {
-      Global& global = *resolved.global;
+      const Global& global = *resolved.global;
       if (global.kind == GlobalKind::staticFn) {
-        *out += valueIdentOf(global);
-      } else if (global.bound) {
+        *out += valueIdentOf(resolved.globalIndex);
+      } else if ((status[resolved.globalIndex] & boundBit) != 0) {
         *out += global.ident;
       } else {
         // Possibly read before any definition ran: unbound, as in Clojure.
@@ -1253,7 +1343,29 @@ void FaithfulEmitter::State::writeTest(const CljVal& test) {
 // ---- the module ------------------------------------------------------------
 
 std::vector<std::string_view> FaithfulEmitter::State::pieces() {
-  // The long sections are pieces of their own, written where they lie.
+  // The long sections are pieces of their own, written where they lie; a
+  // translation in one go is its own one part.
+  std::vector<const State*> parts;
+  if (joined.empty()) parts.push_back(this);
+  for (const auto& part : joined) parts.push_back(part.get());
+  const std::string& vars = joined.empty() ? globalVars : survey.globalVars;
+  const std::vector<std::uint32_t>& order = joined.empty() ? globalOrder : survey.registrationOrder;
+  // A section's forms each open with a comment that a blank line parts from
+  // what is before it in the section; each part's section began empty.
+  auto addSection = [&](std::vector<std::string_view>& result, std::string State::*section) {
+    bool any = false;
+    for (const State* part : parts) {
+      const std::string& text = part->*section;
+      if (text.empty()) continue;
+      if (any) result.push_back("\n");
+      result.push_back(text);
+      any = true;
+    }
+  };
+  auto anyInSection = [&](std::string State::*section) {
+    return std::any_of(parts.begin(), parts.end(), [&](const State* part) { return !(part->*section).empty(); });
+  };
+
   std::vector<std::string_view> result;
   prefix.clear();
   prefix += "# Generated by pellux build from ";
@@ -1262,21 +1374,24 @@ std::vector<std::string_view> FaithfulEmitter::State::pieces() {
   prefix += "#   nim c --mm:orc -d:release MODULE.nim\n";
   prefix += "import pellux_runtime\n";
   result.push_back(prefix);
-  if (!forwardDecls.empty()) {
+  if (anyInSection(&State::forwardDecls)) {
     result.push_back("\n# Functions defined by defn, declared first so that any of them may call any other.\n");
-    result.push_back(forwardDecls);
+    for (const State* part : parts) {
+      if (!part->forwardDecls.empty()) result.push_back(part->forwardDecls);
+    }
   }
-  if (!globalVars.empty()) {
+  if (!vars.empty()) {
     result.push_back("\n# Names defined by def, or defined more than once: their current values.\n");
-    result.push_back(globalVars);
+    result.push_back(vars);
   }
   functionValues.clear();
-  for (const std::uint32_t index : globalOrder) {
-    const Global* global = &globals[index];
-    if (global->kind != GlobalKind::staticFn || global->valueIdent.empty()) continue;
+  for (const std::uint32_t index : order) {
+    const Global* global = &survey.globals[index];
+    const auto valueIdent = valueIdents.find(index);
+    if (global->kind != GlobalKind::staticFn || valueIdent == valueIdents.end()) continue;
     if (functionValues.empty()) functionValues += "\n# Functions used as values.\n";
     functionValues += "let ";
-    functionValues += global->valueIdent;
+    functionValues += valueIdent->second;
     functionValues += " = rtFn(";
     faithful::appendNimString(functionValues, "user/" + global->clojureName);
     functionValues += ", ";
@@ -1293,13 +1408,103 @@ std::vector<std::string_view> FaithfulEmitter::State::pieces() {
     functionValues += "))\n";
   }
   if (!functionValues.empty()) result.push_back(functionValues);
-  if (!definitions.empty()) result.push_back("\n");
+  if (anyInSection(&State::definitions)) {
+    result.push_back("\n");
+    addSection(result, &State::definitions);
+  }
+  result.push_back("\n# The top-level forms, in order.\nproc programBody() =\n");
+  if (anyInSection(&State::body)) {
+    addSection(result, &State::body);
+  } else {
+    result.push_back("  discard\n");
+  }
   suffix = "\nrtRunProgram(";
   faithful::appendNimString(suffix, sourcePath);
   suffix += ", programBody)\n";
-  result.insert(result.end(), {definitions, "\n# The top-level forms, in order.\nproc programBody() =\n",
-                               body.empty() ? std::string_view("  discard\n") : std::string_view(body), suffix});
+  result.push_back(suffix);
   return result;
+}
+
+// ---- in parts --------------------------------------------------------------
+
+// The names are claimed in the order of their first definitions, as the
+// translation in one go claims them as it meets each. What a claim found
+// free is noted with the definition's position: a function value that a
+// part claims before that position, under one of those names, would have
+// changed the claim.
+void FaithfulEmitter::State::prepareParts() {
+  std::vector<std::uint32_t> found;
+  names.logMisses(&found);
+  for (std::uint32_t position = 0; position < survey.order.size(); ++position) {
+    const std::uint32_t index = survey.order[position];
+    Global& global = survey.globals[index];
+    if (global.firstEntry != position) continue;
+    names.setPosition(position + 1);
+    found.clear();
+    global.ident = names.global(global.clojureName);
+    for (const std::uint32_t hash : found) survey.lastMisses.emplace_back(hash, position);
+    survey.registrationOrder.push_back(index);
+    const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
+    global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
+    if (staticFn) {
+      global.arity = global.surveyedArity;
+    } else {
+      survey.globalVars += "var ";
+      survey.globalVars += global.ident;
+      survey.globalVars += ": RtVal\n";
+    }
+  }
+  names.logMisses(nullptr);
+  std::sort(survey.lastMisses.begin(), survey.lastMisses.end());
+}
+
+bool FaithfulEmitter::State::claimMissedLater(std::uint32_t hash, std::uint32_t position) const {
+  const auto& misses = survey.lastMisses;
+  const auto after = std::upper_bound(misses.begin(), misses.end(), std::pair(hash, none));
+  return after != misses.begin() && std::prev(after)->first == hash && std::prev(after)->second >= position;
+}
+
+// A part starts knowing which names the definitions before it registered
+// and bound, and the lines before it.
+void FaithfulEmitter::State::start(std::size_t formOffset) {
+  started = true;
+  status.assign(survey.globals.size(), 0);
+  if (!inPart) return;
+  const auto& offsets = survey.formOffsets;
+  surveyed = static_cast<std::uint32_t>(std::lower_bound(offsets.begin(), offsets.end(), formOffset) - offsets.begin());
+  names.setPosition(surveyed);
+  for (std::size_t index = 0; index < survey.globals.size(); ++index) {
+    const Global& global = survey.globals[index];
+    if (global.firstEntry < surveyed) status[index] |= registeredBit;
+    if (global.firstBinding < surveyed) status[index] |= boundBit;
+  }
+  lines = LineIndex(sourceText, formOffset);
+}
+
+// A part translated as the whole in one go would have exactly when every
+// module name it asked about was, at that point, what it took it to be:
+// none of the function values it claimed was claimed before it, and no name
+// it found free was claimed by a part before it.
+FaithfulEmitter::PartFit FaithfulEmitter::State::join(const std::shared_ptr<State>& part) {
+  if (part->lostTrack) return PartFit::never;
+  for (const Claim& claim : part->claims) {
+    if (valueIdents.contains(claim.global)) return PartFit::again;
+  }
+  if (!claimedHashes.empty()) {
+    std::sort(part->misses.begin(), part->misses.end());
+    for (const std::uint32_t hash : claimedHashes) {
+      if (std::binary_search(part->misses.begin(), part->misses.end(), hash)) return PartFit::again;
+    }
+  }
+  for (const Claim& claim : part->claims) {
+    const std::uint32_t hash = faithful::NameTable::hashOf(claim.normal);
+    if (claimMissedLater(hash, claim.position)) return PartFit::never;
+    valueIdents.emplace(claim.global, claim.ident);
+    claimedNormals.push_back(claim.normal);
+    claimedHashes.push_back(hash);
+  }
+  joined.push_back(part);
+  return PartFit::fits;
 }
 
 // ---- public ----------------------------------------------------------------
@@ -1313,11 +1518,34 @@ void FaithfulEmitter::survey(const CljVal& form) { state_->surveyForm(form); }
 
 void FaithfulEmitter::surveyText(std::string_view text) { state_->surveyText(text); }
 
-void FaithfulEmitter::addForm(const CljVal& form, bool) {
-  state_->forgetForm();
-  state_->topLevel(form);
-  state_->forgetForm();
+namespace {
+
+void addTopLevelForm(FaithfulEmitter::State& state, const CljVal& form) {
+  state.forgetForm();
+  if (!state.started) state.start(textOffset(form));
+  state.topLevel(form);
+  state.forgetForm();
 }
+
+}  // namespace
+
+void FaithfulEmitter::addForm(const CljVal& form, bool) { addTopLevelForm(*state_, form); }
+
+void FaithfulPart::addForm(const CljVal& form, bool) { addTopLevelForm(*state_, form); }
+
+void FaithfulEmitter::prepareParts() { state_->prepareParts(); }
+
+void FaithfulEmitter::preparePart(FaithfulPart& part, std::size_t bytes, bool afterJoined) const {
+  part.state_ = std::make_shared<State>(*state_);
+  State& fresh = *part.state_;
+  reserveLarge(fresh.definitions, 2 * bytes);
+  reserveLarge(fresh.body, 2 * bytes);
+  if (!afterJoined) return;
+  for (const std::string& normal : state_->claimedNormals) fresh.names.takeModuleName(normal);
+  fresh.valueIdents = state_->valueIdents;
+}
+
+FaithfulEmitter::PartFit FaithfulEmitter::join(const FaithfulPart& part) { return state_->join(part.state_); }
 
 // Forms are not kept beyond the call that received them.
 void FaithfulEmitter::State::forgetForm() {

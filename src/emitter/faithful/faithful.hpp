@@ -11,9 +11,10 @@
 // Translation needs two passes over the top-level forms: `survey` every form
 // in order first (it notes which names are defined more than once or
 // declared), or `surveyText` the whole text at once, then `addForm` each
-// again in the same order. Errors are
-// EmitterError with the offset of the offending form; the emitter keeps no
-// reference to a form after the call that received it.
+// again in the same order, or hand the forms to parts (FaithfulPart) that
+// are joined in order. Errors are EmitterError with the offset of the
+// offending form; the emitter keeps no reference to a form after the call
+// that received it.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,8 @@
 #include "types/types.hpp"
 
 namespace pellux {
+
+class FaithfulPart;
 
 class FaithfulEmitter {
  public:
@@ -50,10 +53,36 @@ class FaithfulEmitter {
   // The whole module text.
   std::string finish();
 
+  // A long program can be translated in parts, each on a thread of its own
+  // (see FaithfulPart): after the survey, prepareParts claims the names of
+  // the module's definitions; each part is prepared, translated from its
+  // first form on, and then joined, in the text's order.
+  void prepareParts();
+  // `afterJoined` starts it where the parts joined so far end, knowing what
+  // they claimed; else it starts knowing only what the survey found.
+  void preparePart(FaithfulPart& part, std::size_t bytes, bool afterJoined) const;
+  // `fits`: the part translated exactly as the translation in one go would
+  // have, and is now the module's. `again`: it must be translated again,
+  // prepared after the joined ones. `never`: the program must be translated
+  // in one go.
+  enum class PartFit { fits, again, never };
+  PartFit join(const FaithfulPart& part);
+
   struct State;
 
  private:
   std::unique_ptr<State> state_;
+};
+
+// A stretch of consecutive top-level forms of a program, translated on its
+// own for a FaithfulEmitter.
+class FaithfulPart {
+ public:
+  void addForm(const CljVal& form, bool isLast = false);
+
+ private:
+  friend class FaithfulEmitter;
+  std::shared_ptr<FaithfulEmitter::State> state_;
 };
 
 // Both passes over all forms of a text, and the module.

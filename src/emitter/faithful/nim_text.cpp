@@ -57,6 +57,19 @@ void appendNimInt(std::string& out, std::int64_t value) {
 
 LineIndex::LineIndex(std::string_view text) : text_(text) { starts_.push_back(0); }
 
+LineIndex::LineIndex(std::string_view text, std::size_t from) : text_(text) {
+  std::size_t lineStart = std::min(from, text.size());
+  while (lineStart > 0 && text[lineStart - 1] != '\n' && text[lineStart - 1] != '\r') --lineStart;
+  // Every LF ends a line, and so does a CR that no LF follows.
+  const std::string_view before = text.substr(0, lineStart);
+  linesBefore_ = static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
+  for (std::size_t cr = before.find('\r'); cr != std::string_view::npos; cr = before.find('\r', cr + 1)) {
+    if (cr + 1 >= text.size() || text[cr + 1] != '\n') ++linesBefore_;
+  }
+  starts_.push_back(lineStart);
+  scanned_ = lineStart;
+}
+
 void LineIndex::scanPast(std::size_t target) const {
   const char* const text = text_.data();
   const std::size_t size = text_.size();
@@ -98,13 +111,13 @@ std::size_t LineIndex::lineNumberIndex(std::uint64_t offset) const {
   return lastFound_;
 }
 
-std::uint64_t LineIndex::line(std::uint64_t offset) const { return lineNumberIndex(offset) + 1; }
+std::uint64_t LineIndex::line(std::uint64_t offset) const { return linesBefore_ + lineNumberIndex(offset) + 1; }
 
 std::uint64_t LineIndex::positionCode(std::uint64_t offset) const {
   const std::size_t index = lineNumberIndex(offset);
   const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
   const std::uint64_t column = std::min<std::uint64_t>(target - starts_[index] + 1, 65535);
-  return (index + 1) * 65536 + column;
+  return (linesBefore_ + index + 1) * 65536 + column;
 }
 
 void LineIndex::appendCommentText(std::string& out, std::uint64_t offset) const {

@@ -1,0 +1,80 @@
+#include "pellux/faithful_translation.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <vector>
+
+#include "pellux/translate.hpp"
+
+namespace pellux {
+
+namespace {
+
+// A long program is translated in parts on several threads, each part
+// knowing from the survey which names the definitions before it define and
+// the names the module gives them. A part's names can still depend on the
+// function values the parts before it named, so each part is joined in
+// order only if it came out exactly as the translation in one go would
+// have made it; a part that did not is translated again where the joined
+// ones end. False when the program must be translated in one go after all.
+bool translateInParts(const LoadedSource& source, FaithfulEmitter& emitter, const PartPlan& plan,
+                      FaithfulPartsTaken& taken) {
+  emitter.prepareParts();
+  TextParts<FaithfulPart> parts = readInParts<FaithfulPart>(
+      source.text, [&emitter](FaithfulPart& part, std::size_t bytes) { emitter.preparePart(part, bytes, false); },
+      plan);
+  std::deque<TextPart<FaithfulPart>> again;
+  std::vector<const FormsRead*> stretches;
+  for (const TextPart<FaithfulPart>* part : parts.inOrder) {
+    FaithfulEmitter::PartFit fit = emitter.join(part->module);
+    if (fit == FaithfulEmitter::PartFit::again) {
+      TextPart<FaithfulPart>& redone = again.emplace_back();
+      redone.begin = part->begin;
+      redone.end = part->stop;
+      emitter.preparePart(redone.module, redone.end - redone.begin, true);
+      // The same forms as before, which read then.
+      readForms(source.text, redone, redone.module, source.text.size());
+      if (redone.readError) std::rethrow_exception(redone.readError);
+      fit = emitter.join(redone.module);
+      part = &redone;
+      if (fit == FaithfulEmitter::PartFit::fits) ++taken.again;
+    }
+    if (fit != FaithfulEmitter::PartFit::fits) return false;
+    ++taken.joined;
+    stretches.push_back(part);
+    // Nothing after the first emitter error counts.
+    if (part->emitterError) break;
+  }
+  finishTranslation(source.path, stretches);
+  return true;
+}
+
+}  // namespace
+
+// The translation needs to know every top-level definition before the first
+// form is emitted, so the text is gone through twice: a scan for the
+// definitions first, which makes no values, then the shared pipeline, one
+// form at a time, which meets any reader error and the "No forms found"
+// stop and emits. Scanning is cheap next to holding every form of a long
+// program at once.
+
+std::unique_ptr<FaithfulEmitter> translateFaithfully(const LoadedSource& source, const PartPlan& plan,
+                                                     FaithfulPartsTaken* taken) {
+  FaithfulPartsTaken ignored;
+  auto emitter = std::make_unique<FaithfulEmitter>(source.path, source.text);
+  emitter->surveyText(source.text);
+  if (partStarts(source.text, plan).size() > 1) {
+    if (translateInParts(source, *emitter, plan, taken != nullptr ? *taken : ignored)) return emitter;
+    if (taken != nullptr) taken->inOneGoAfter = true;
+    emitter = std::make_unique<FaithfulEmitter>(source.path, source.text);
+    emitter->surveyText(source.text);
+  }
+  // The module is about twice as long as its source; untouched reserved
+  // memory costs nothing.
+  emitter->reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));
+  translate(source.path, source.text, *emitter);
+  return emitter;
+}
+
+}  // namespace pellux
