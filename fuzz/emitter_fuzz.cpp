@@ -11,10 +11,13 @@
 //  - every text emitExpr returns at indent 2 starts with that indent;
 //  - the pipeline the compile command takes (translate, one form in memory
 //    at a time) gives the same module, or the same error, and so does the
-//    text read in parts on several threads;
+//    text read in parts on several threads, its long forms read and emitted
+//    in pieces;
 //  - emitting twice gives the same result.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -83,12 +86,21 @@ std::string exprText(const CljVal& value, int indent) {
   return std::string(out.text());
 }
 
+// The jobs one after the other, last first, so that no piece can lean on
+// one before it having run.
+void runBackwards(std::span<const std::function<void()>> jobs) {
+  for (std::size_t i = jobs.size(); i-- > 0;) jobs[i]();
+}
+
 // As the compile command does it with a large text: in parts, here as small
-// as they come, cut at every line that could start a form.
-Outcome emitInParts(std::string_view text) {
+// as they come, cut at every line that could start a form (or in one part),
+// and with every long form read and emitted in pieces as small as they come.
+Outcome emitInParts(std::string_view text, std::size_t maximumParts) {
   Outcome outcome;
   try {
-    const auto parts = translateInParts<ModuleEmitter>("input.clj", text, [](ModuleEmitter&, std::size_t) {}, {1, 8});
+    const PartPlan plan{1, maximumParts, Concurrency{runBackwards, 3, 1, 2, 1}};
+    const auto prepare = [](ModuleEmitter& module, std::size_t, const Concurrency* alone) { module.share(alone); };
+    const auto parts = translateInParts<ModuleEmitter>("input.clj", text, prepare, plan);
     std::vector<const ModuleEmitter*> modules;
     for (const auto* part : parts.inOrder) modules.push_back(&part->module);
     for (const std::string_view piece : modulePieces(modules)) outcome.text += piece;
@@ -147,8 +159,10 @@ std::string assemble(std::span<const CljVal> forms) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const Outcome streamed = emitStreaming(text);
-  const Outcome inParts = emitInParts(text);
-  FUZZ_REQUIRE(inParts == streamed, describe(streamed) + "\n---- in parts:\n" + describe(inParts));
+  for (const std::size_t maximumParts : {1, 8}) {
+    const Outcome inParts = emitInParts(text, maximumParts);
+    FUZZ_REQUIRE(inParts == streamed, describe(streamed) + "\n---- in parts:\n" + describe(inParts));
+  }
   ReadResult result;
   try {
     result = readAll(text);

@@ -2,7 +2,8 @@
 //
 // Properties:
 //  - the printer never throws, on any tree the reader builds;
-//  - printing is deterministic;
+//  - printing is deterministic, and printing the items of a list or vector
+//    in pieces gives the same text;
 //  - every float prints as text that reads back (strtod) as the same double,
 //    with no more digits than the shortest such text, in fixed notation
 //    exactly when the decimal point falls in the window -6..17;
@@ -15,11 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "check.hpp"
 #include "reader/reader.hpp"
+#include "types/buffer.hpp"
+#include "types/jobs.hpp"
 
 using namespace pellux;
 
@@ -118,6 +123,24 @@ bool inspect(const CljVal& value) {
 }
 
 // Every form's printed text, one per line, as the read command prints them.
+// The jobs one after the other, last first, so that no piece can lean on
+// one before it having run.
+void runBackwards(std::span<const std::function<void()>> jobs) {
+  for (std::size_t i = jobs.size(); i-- > 0;) jobs[i]();
+}
+
+// The forms printed with the items of every list or vector of two or more
+// printed in pieces as small as they come.
+std::string printAllInPieces(const ReadResult& result) {
+  const Concurrency concurrency{runBackwards, 3, 1, 1, 1};
+  TextBuffer out;
+  for (const CljVal& form : result.forms) {
+    appendPrinted(out, form, concurrency);
+    out.put('\n');
+  }
+  return std::string(out.view());
+}
+
 std::string printAll(const ReadResult& result) {
   std::string out;
   for (const CljVal& form : result.forms) {
@@ -143,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string printed = printAll(result);
   FUZZ_REQUIRE(printAll(result) == printed, "two printings differ");
+  FUZZ_REQUIRE(printAllInPieces(result) == printed, "printing in pieces differs");
 
   bool stable = true;
   for (const CljVal& form : result.forms) stable = inspect(form) && stable;

@@ -3,15 +3,23 @@
 // conditionals, sequencing, quoting, and calls for every other head.
 #include "emitter/forms.hpp"
 
+#include <algorithm>
 #include <array>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "emitter/literals.hpp"
 
 namespace pellux {
 
 namespace {
+
+// What a vector's items stand between.
+constexpr std::string_view vectorOpener = "@[";
+constexpr std::string_view vectorCloser = "]";
 
 // Beginnings of a `let` body form's stripped text that need no "discard ".
 constexpr std::array<std::string_view, 2> statementBeginnings = {"echo ", "discard "};
@@ -287,12 +295,55 @@ void emitExpr(Output& out, const CljVal& value, int indent) {
     case ckSymbol: putMangled(out, value); break;
     case ckList: out.put("cljList(@[])"); break;
     case ckVector:
-      out.put("@[");
+      out.put(vectorOpener);
       emitJoined(out, value.items(), indent, ", ");
-      out.put("]");
+      out.put(vectorCloser);
       break;
     case ckMap: throw EmitterError("Maps not yet supported in emitter", value.offset);
   }
+}
+
+void emitExpr(Output& out, const CljVal& value, int indent, const Concurrency& concurrency) {
+  const std::size_t count = value.kind == ckVector ? value.items().size() : 0;
+  const std::size_t pieceItems = std::max<std::size_t>(concurrency.pieceItems, 1);
+  const std::size_t pieceCount = std::min(concurrency.maximumJobs, count / pieceItems);
+  if (!canShare(&concurrency) || pieceCount < 2) {
+    emitExpr(out, value, indent);
+    return;
+  }
+  // An item's text does not depend on what was written before it, and the
+  // buffer treats text the same however it arrives, so the pieces, one after
+  // the other, are the text that emitting in one go gives.
+  const std::span<const CljVal> items = value.items();
+  std::vector<Output> pieces(pieceCount);
+  std::vector<std::exception_ptr> failures(pieceCount);
+  std::vector<std::function<void()>> jobs;
+  jobs.reserve(pieceCount);
+  for (std::size_t k = 0; k < pieceCount; ++k) {
+    jobs.emplace_back([&, k] {
+      try {
+        const std::size_t first = count * k / pieceCount;
+        const std::size_t last = count * (k + 1) / pieceCount;
+        for (std::size_t i = first; i < last; ++i) {
+          if (i > 0) pieces[k].put(", ");
+          emitExpr(pieces[k], items[i], indent);
+        }
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
+    });
+  }
+  concurrency.run(jobs);
+  for (const auto& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  std::size_t bytes = vectorOpener.size() + vectorCloser.size() + 2 * static_cast<std::size_t>(std::max(indent, 0));
+  for (const Output& piece : pieces) bytes += piece.text().size();
+  out.reserve(out.text().size() + bytes);
+  out.putIndent(indent);
+  out.put(vectorOpener);
+  for (const Output& piece : pieces) out.put(piece.text());
+  out.put(vectorCloser);
 }
 
 void emitSpecialForm(Output& out, std::span<const CljVal> items, int indent, std::uint32_t offset) {

@@ -48,7 +48,11 @@ void ModuleEmitter::addForm(const CljVal& form, bool isLast) {
   // The last form of the program is its result and is printed; any other
   // value in the main block must be discarded for Nim to accept it.
   out.beginTrimmed(entryBeginnings, isLast ? "echo " : "discard ");
-  emitExpr(out, form, 2);
+  if (concurrency_) {
+    emitExpr(out, form, 2, *concurrency_);
+  } else {
+    emitExpr(out, form, 2);
+  }
   out.endTrimmed();
   out.put('\n');
 }

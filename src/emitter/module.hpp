@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "emitter/output.hpp"
+#include "types/jobs.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -22,6 +23,9 @@ class ModuleEmitter {
  public:
   // Room for about this many bytes of module text, to spare regrowing.
   void reserve(std::size_t bytes);
+  // Where a very long top-level vector may emit its items in pieces on
+  // several threads (nullptr: nowhere); the text is the same.
+  void share(const Concurrency* concurrency) { concurrency_ = concurrency; }
   // `isLast` tells whether this is the program's final top-level form.
   void addForm(const CljVal& form, bool isLast);
   // The whole module text in one string.
@@ -34,6 +38,7 @@ class ModuleEmitter {
  private:
   Output definitions_;
   Output mainBody_;
+  const Concurrency* concurrency_ = nullptr;
 };
 
 // The module text of a program whose consecutive parts were emitted by

@@ -36,9 +36,14 @@ bool sameFile(const std::string& a, const std::string& b) {
 struct PrintedLines {
   TextBuffer text;
   std::vector<std::size_t> lineEnds;
+  const Concurrency* concurrency = nullptr;  // where a long form may print in pieces
 
   void addForm(const CljVal& form, bool /*isLast*/) {
-    appendPrinted(text, form);
+    if (concurrency) {
+      appendPrinted(text, form, *concurrency);
+    } else {
+      appendPrinted(text, form);
+    }
     text.put('\n');
     lineEnds.push_back(text.size());
   }
@@ -48,11 +53,13 @@ using ModuleWriter = std::function<void(const std::string&, std::span<const std:
 
 void compileTo(const std::string& input, const std::string& output, LoadedSource& source, const ModuleWriter& write) {
   loadSource(input, source);
-  const auto parts = translateInParts<ModuleEmitter>(source.path, source.text, [](ModuleEmitter& part, std::size_t bytes) {
+  const auto prepare = [](ModuleEmitter& part, std::size_t bytes, const Concurrency* alone) {
     // Generated text is a little longer than its source; untouched reserved
     // memory costs nothing.
     part.reserve(std::min<std::size_t>(bytes + bytes / 2, std::size_t{1} << 30));
-  });
+    part.share(alone);
+  };
+  const auto parts = translateInParts<ModuleEmitter>(source.path, source.text, prepare);
   refuseToOverwriteInput(input, output);
   std::vector<const ModuleEmitter*> modules;
   for (const auto* part : parts.inOrder) modules.push_back(&part->module);
@@ -85,10 +92,12 @@ void readCommand(const std::string& input, LoadedSource& source) {
   // text in its own buffer, and each form's tree is dropped once printed
   // there: memory holds the source, the printed text (about as long) and one
   // form per part.
-  const auto parts = readInParts<PrintedLines>(source.text, [](PrintedLines& lines, std::size_t bytes) {
-    // Reserved room that is never written costs nothing.
-    lines.text.reserve(bytes + bytes / 4 + 64);
-  });
+  const auto parts =
+      readInParts<PrintedLines>(source.text, [](PrintedLines& lines, std::size_t bytes, const Concurrency* alone) {
+        // Reserved room that is never written costs nothing.
+        lines.text.reserve(bytes + bytes / 4 + 64);
+        lines.concurrency = alone;
+      });
   for (const auto* part : parts.inOrder) {
     const std::string_view lines = part->module.text.view();
     std::size_t lineStart = 0;

@@ -44,6 +44,13 @@ std::size_t PartPlan::defaultMaximumParts() {
   return std::min(static_cast<std::size_t>(std::max(CPU_COUNT(&allowed), 1)), mostParts);
 }
 
+Concurrency PartPlan::defaultConcurrency(std::size_t maximumJobs) {
+  Concurrency concurrency;
+  concurrency.run = [](std::span<const std::function<void()>> jobs) { runConcurrently(jobs, commandStackBytes); };
+  concurrency.maximumJobs = maximumJobs;
+  return concurrency;
+}
+
 std::vector<std::size_t> partStarts(std::string_view text, const PartPlan& plan) {
   const std::size_t count = std::min(plan.maximumParts, text.size() / std::max<std::size_t>(plan.minimumBytes, 1));
   std::vector<std::size_t> starts{0};

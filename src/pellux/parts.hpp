@@ -14,6 +14,12 @@
 // and the parts after it count again once one fits. A wrong guess so costs
 // one part read twice, and a part holds no more than its own bytes' values.
 //
+// A part read again on the calling thread, or the only part of a text,
+// reads alone, and may share a very
+// long form out among threads itself (types/jobs.hpp): its reader then reads
+// the form in pieces, and its module is told so that it may print or emit
+// the form in pieces.
+//
 // Each part feeds its own module; `Module` is default-constructible and has
 // `addForm(const CljVal& form, bool isLast)`, which may throw EmitterError.
 // The reader sees the whole text in every part, so `isLast` is true exactly
@@ -39,12 +45,15 @@ namespace pellux {
 
 // How a text is cut: parts of at least `minimumBytes`, at most
 // `maximumParts` of them. The default uses the processors this process may
-// run on, up to eight, and parts of 256 KiB or more.
+// run on, up to eight, and parts of 256 KiB or more. A part that reads alone
+// shares a long form as `alone` says, by default among as many threads.
 struct PartPlan {
   std::size_t minimumBytes = std::size_t{256} << 10;
   std::size_t maximumParts = defaultMaximumParts();
+  Concurrency alone = defaultConcurrency(maximumParts);
 
   static std::size_t defaultMaximumParts();
+  static Concurrency defaultConcurrency(std::size_t maximumJobs);
 };
 
 // Where the parts of a text start, the first at 0, each later one at the
@@ -66,23 +75,27 @@ struct TextParts {
   std::vector<const TextPart<Module>*> inOrder;
 };
 
-// The text read in parts, each with its module; `prepare(module, bytes)` is
-// called on each module before reading, with the size of its part. Throws
-// what reading the whole text in one go would throw.
+// The text read in parts, each with its module; `prepare(module, bytes,
+// alone)` is called on each module before reading, with the size of its
+// part, and with the sharing of a part that reads alone (else nullptr).
+// Throws what reading the whole text in one go would throw.
 template <typename Module, typename Prepare>
 TextParts<Module> readInParts(std::string_view text, Prepare prepare, const PartPlan& plan = {}) {
   // Before any room is made for what the parts will hold.
   refuseOversizedText(text);
   const std::vector<std::size_t> starts = partStarts(text, plan);
   TextParts<Module> parts;
+  // A text of one part, such as one very long form, reads alone.
+  const Concurrency* const firstAlone = starts.size() == 1 ? &plan.alone : nullptr;
   std::vector<std::function<void()>> jobs;
   jobs.reserve(starts.size());
   for (std::size_t i = 0; i < starts.size(); ++i) {
     TextPart<Module>& part = parts.guessed.emplace_back();
     part.begin = starts[i];
     part.end = i + 1 < starts.size() ? starts[i + 1] : text.size();
-    prepare(part.module, part.end - part.begin);
-    jobs.emplace_back([text, &part] { readForms(text, part, part.module, part.end); });
+    const Concurrency* const alone = i == 0 ? firstAlone : nullptr;
+    prepare(part.module, part.end - part.begin, alone);
+    jobs.emplace_back([text, &part, alone] { readForms(text, part, part.module, part.end, alone); });
   }
   runConcurrently(jobs, commandStackBytes);
 
@@ -102,8 +115,8 @@ TextParts<Module> readInParts(std::string_view text, Prepare prepare, const Part
     TextPart<Module>& bridge = parts.bridges.emplace_back();
     bridge.begin = reached;
     bridge.end = next < parts.guessed.size() ? parts.guessed[next].begin : text.size();
-    prepare(bridge.module, bridge.end - bridge.begin);
-    readForms(text, bridge, bridge.module, text.size());
+    prepare(bridge.module, bridge.end - bridge.begin, &plan.alone);
+    readForms(text, bridge, bridge.module, text.size(), &plan.alone);
     if (bridge.readError) std::rethrow_exception(bridge.readError);
     parts.inOrder.push_back(&bridge);
     reached = bridge.stop;

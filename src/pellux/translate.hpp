@@ -20,6 +20,7 @@
 
 #include "pellux/stop.hpp"
 #include "reader/reader.hpp"
+#include "types/jobs.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -37,14 +38,16 @@ struct FormsRead {
 
 // Reads the forms of the stretch `read` names into `module`; `limit` bounds
 // what a form may take (see FormReader), and a form that goes past it is
-// left unread, with `stop` at its start.
+// left unread, with `stop` at its start. With `concurrency`, a very long form
+// reads on several threads.
 template <typename Module>
-void readForms(std::string_view text, FormsRead& read, Module& module, std::size_t limit) {
+void readForms(std::string_view text, FormsRead& read, Module& module, std::size_t limit,
+               const Concurrency* concurrency = nullptr) {
   // Each form's tree is dropped once the module has it, so memory holds one
   // form at a time.
   CljArena arena;
   try {
-    FormReader reader(text, arena, read.begin, limit);
+    FormReader reader(text, arena, read.begin, limit, concurrency);
     while (!reader.atEnd() && reader.position() < read.end) {
       read.stop = reader.position();
       const CljVal form = reader.next();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "types/buffer.hpp"
+#include "types/jobs.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -54,8 +55,11 @@ class FormReader {
   // from the start of the whole text. A form whose reading would hold
   // values from beyond byte `limit` (an element there, or a string with
   // escapes ending there) raises ReadPastLimit instead; everything before
-  // that reads exactly as without a limit.
-  FormReader(std::string_view text, CljArena& arena, std::size_t start = 0, std::size_t limit = SIZE_MAX);
+  // that reads exactly as without a limit. With `concurrency`, a very long
+  // top-level list or vector reads in pieces on several threads (see
+  // readSequence), with the same values, offsets and errors.
+  FormReader(std::string_view text, CljArena& arena, std::size_t start = 0, std::size_t limit = SIZE_MAX,
+             const Concurrency* concurrency = nullptr);
 
   // Skips whitespace and comments; true when no form is left.
   bool atEnd();
@@ -72,6 +76,7 @@ class FormReader {
     const char* cursor = nullptr;  // the next unread byte
     const char* limit = nullptr;   // see the constructor
     CljArena* arena = nullptr;
+    const Concurrency* concurrency = nullptr;  // none where nothing is shared
     int depth = 0;
     // Elements of the lists still open, innermost last; a vector of a million
     // numbers puts them all here at once.

@@ -6,8 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <vector>
 
 #include "types/buffer.hpp"
+#include "types/jobs.hpp"
 
 namespace pellux {
 
@@ -74,6 +78,16 @@ void CljArena::clear() {
   used_ = 0;
 }
 
+void CljArena::adopt(CljArena&& other) {
+  if (other.blocks_.empty()) return;
+  // The current block stays last and stays in use.
+  const auto at = capacity_ == 0 ? blocks_.end() : blocks_.end() - 1;
+  blocks_.insert(at, std::make_move_iterator(other.blocks_.begin()), std::make_move_iterator(other.blocks_.end()));
+  other.blocks_.clear();
+  other.used_ = 0;
+  other.capacity_ = 0;
+}
+
 CljVal cljString(CljArena& arena, std::string_view text) { return textValue(ckString, arena, text); }
 CljVal cljKeyword(CljArena& arena, std::string_view name) { return textValue(ckKeyword, arena, name); }
 CljVal cljSymbol(CljArena& arena, std::string_view name) { return textValue(ckSymbol, arena, name); }
@@ -81,6 +95,23 @@ CljVal cljSymbol(CljArena& arena, std::string_view name) { return textValue(ckSy
 CljVal cljList(CljArena& arena, std::span<const CljVal> items) { return sequenceValue(ckList, arena, items); }
 
 CljVal cljVector(CljArena& arena, std::span<const CljVal> items) { return sequenceValue(ckVector, arena, items); }
+
+CljVal unfilledSequence(CljKind kind, CljArena& arena, std::size_t count, CljVal*& items) {
+  CljVal value;
+  value.kind = kind;
+  if (count < largeSize) {
+    value.size = static_cast<std::uint32_t>(count);
+    items = count == 0 ? nullptr : static_cast<CljVal*>(arena.allocate(count * sizeof(CljVal)));
+    value.dataPayload = items;
+  } else {
+    auto* block = static_cast<CljSizedBlock*>(arena.allocate(sizeof(CljSizedBlock) + count * sizeof(CljVal)));
+    block->size = count;
+    items = reinterpret_cast<CljVal*>(block + 1);
+    value.size = largeSize;
+    value.largePayload = block;
+  }
+  return value;
+}
 
 CljVal copyLargeText(CljKind kind, CljArena& arena, std::string_view text) { return textValue(kind, arena, text); }
 
@@ -374,6 +405,45 @@ std::string floatText(double value) {
 }
 
 void appendPrinted(TextBuffer& out, const CljVal& value) { printInto(out, value, false); }
+
+void appendPrinted(TextBuffer& out, const CljVal& value, const Concurrency& concurrency) {
+  const bool sequence = value.kind == ckList || value.kind == ckVector;
+  const std::size_t count = sequence ? value.items().size() : 0;
+  const std::size_t pieceItems = std::max<std::size_t>(concurrency.pieceItems, 1);
+  const std::size_t pieceCount = std::min(concurrency.maximumJobs, count / pieceItems);
+  if (!canShare(&concurrency) || pieceCount < 2) {
+    appendPrinted(out, value);
+    return;
+  }
+  // Each item prints the same wherever it goes, so that the pieces, one
+  // after the other, are the text that printing in one go gives.
+  const std::span<const CljVal> items = value.items();
+  std::vector<TextBuffer> pieces(pieceCount);
+  std::vector<std::exception_ptr> failures(pieceCount);
+  std::vector<std::function<void()>> jobs;
+  jobs.reserve(pieceCount);
+  for (std::size_t k = 0; k < pieceCount; ++k) {
+    jobs.emplace_back([&, k] {
+      try {
+        const std::size_t first = count * k / pieceCount;
+        const std::size_t last = count * (k + 1) / pieceCount;
+        for (std::size_t i = first; i < last; ++i) printInto(pieces[k], items[i], i != 0);
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
+    });
+  }
+  concurrency.run(jobs);
+  for (const auto& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  std::size_t bytes = 2;
+  for (const TextBuffer& piece : pieces) bytes += piece.size();
+  out.reserve(bytes);
+  out.put(value.kind == ckList ? '(' : '[');
+  for (const TextBuffer& piece : pieces) out.put(piece.view());
+  out.put(value.kind == ckList ? ')' : ']');
+}
 
 void appendPrinted(std::string& out, const CljVal& value) {
   TextBuffer printed;

@@ -42,6 +42,7 @@ inline constexpr std::uint32_t noOffset = 0xFFFFFFFFu;
 struct CljPair;
 struct CljVal;
 class TextBuffer;
+struct Concurrency;
 
 // Texts and sequences of up to `largeSize - 1` bytes or elements keep their
 // size in the value itself and point straight at their data; larger ones
@@ -119,6 +120,9 @@ class CljArena {
   }
   // Frees everything but keeps the first block for reuse.
   void clear();
+  // Takes over the data of `other`, which is left empty: values in it now
+  // live as long as this arena's.
+  void adopt(CljArena&& other);
 
  private:
   // Ordinary blocks start at this size and double up to the largest, so that
@@ -163,6 +167,9 @@ CljVal cljKeyword(CljArena& arena, std::string_view name);
 CljVal cljSymbol(CljArena& arena, std::string_view name);
 CljVal cljList(CljArena& arena, std::span<const CljVal> items);
 CljVal cljVector(CljArena& arena, std::span<const CljVal> items);
+// A list or vector of `count` items, which the caller stores at `items`
+// before the value is used.
+CljVal unfilledSequence(CljKind kind, CljArena& arena, std::size_t count, CljVal*& items);
 
 // Values whose text is `text` itself, not a copy, so `text` must outlive
 // them: the reader uses them for names and strings that it takes from the
@@ -198,6 +205,9 @@ std::string_view kindName(CljKind kind);
 std::string printValue(const CljVal& value);
 void appendPrinted(std::string& out, const CljVal& value);
 void appendPrinted(TextBuffer& out, const CljVal& value);
+// The same text; the items of a list or vector of very many are printed in
+// pieces by the jobs that `concurrency` runs.
+void appendPrinted(TextBuffer& out, const CljVal& value, const Concurrency& concurrency);
 
 // Exact powers of ten, 10^0 to 10^22, as far as a double holds them exactly:
 // a decimal of at most 15 digits is the quotient of two exact doubles, which
