@@ -114,9 +114,17 @@ TEST(TranslateInParts, GivesWhatReadingInOneGoGives) {
       "(a \"x\\n\n\\t\n(b)\n\")\n(c)\n(d)\n\"e\\n\n\"\n(f)",
       "x\ny\n(z\n1\n\"\n2)\nw\n)\nv",
       "[[[[[[[[[[\n1\n]]]]]]]]]]\n(a)\n'\n[b\n]\n'c",
+      "[1 2 \"x\n(a)\n\" 3 ; ]\n4 (5\n6) 7]\n(b)\n[8 9\n(c)",
+      "(f 1 2\n3 bad 4\n5)\nbad\n[6 7 8 9 99999999999999999999]",
       "",
   };
-  const PartPlan plans[] = {{1, 2}, {1, 3}, {1, 8}, {4, 8}};
+  // And with every part that reads alone reading its sequences in pieces as
+  // small as they come, the jobs run last first.
+  const Concurrency inPieces{[](std::span<const std::function<void()>> jobs) {
+                               for (std::size_t i = jobs.size(); i-- > 0;) jobs[i]();
+                             },
+                             3, 1, 1, 1};
+  const PartPlan plans[] = {{1, 2}, {1, 3}, {1, 8}, {4, 8}, {1, 1, inPieces}, {1, 3, inPieces}, {4, 8, inPieces}};
   for (const std::string_view text : texts) {
     const Outcome inOneGo = outcomeOf([&] {
       Recorder module;
