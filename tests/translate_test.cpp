@@ -133,7 +133,7 @@ TEST(TranslateInParts, GivesWhatReadingInOneGoGives) {
     });
     for (const PartPlan& plan : plans) {
       const Outcome inParts = outcomeOf([&] {
-        const auto parts = translateInParts<Recorder>("in.clj", text, [](Recorder&, std::size_t, const Concurrency*) {}, plan);
+        const auto parts = translateInParts<Recorder>("in.clj", text, [](Recorder&, std::size_t) {}, plan);
         std::vector<std::string> handed;
         for (const auto* part : parts.inOrder) {
           handed.insert(handed.end(), part->module.forms.begin(), part->module.forms.end());

@@ -34,6 +34,7 @@
 #include <exception>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "pellux/stack.hpp"
@@ -75,10 +76,21 @@ struct TextParts {
   std::vector<const TextPart<Module>*> inOrder;
 };
 
-// The text read in parts, each with its module; `prepare(module, bytes,
-// alone)` is called on each module before reading, with the size of its
-// part, and with the sharing of a part that reads alone (else nullptr).
-// Throws what reading the whole text in one go would throw.
+// Calls `prepare(module, bytes, alone)`, or `prepare(module, bytes)` for a
+// module that shares nothing.
+template <typename Module, typename Prepare>
+void preparePart(Prepare& prepare, Module& module, std::size_t bytes, const Concurrency* alone) {
+  if constexpr (std::is_invocable_v<Prepare&, Module&, std::size_t, const Concurrency*>) {
+    prepare(module, bytes, alone);
+  } else {
+    prepare(module, bytes);
+  }
+}
+
+// The text read in parts, each with its module; `prepare` is called on each
+// module before reading (see preparePart), with the size of its part, and
+// with the sharing of a part that reads alone (else nullptr). Throws what
+// reading the whole text in one go would throw.
 template <typename Module, typename Prepare>
 TextParts<Module> readInParts(std::string_view text, Prepare prepare, const PartPlan& plan = {}) {
   // Before any room is made for what the parts will hold.
@@ -94,7 +106,7 @@ TextParts<Module> readInParts(std::string_view text, Prepare prepare, const Part
     part.begin = starts[i];
     part.end = i + 1 < starts.size() ? starts[i + 1] : text.size();
     const Concurrency* const alone = i == 0 ? firstAlone : nullptr;
-    prepare(part.module, part.end - part.begin, alone);
+    preparePart(prepare, part.module, part.end - part.begin, alone);
     jobs.emplace_back([text, &part, alone] { readForms(text, part, part.module, part.end, alone); });
   }
   runConcurrently(jobs, commandStackBytes);
@@ -115,7 +127,7 @@ TextParts<Module> readInParts(std::string_view text, Prepare prepare, const Part
     TextPart<Module>& bridge = parts.bridges.emplace_back();
     bridge.begin = reached;
     bridge.end = next < parts.guessed.size() ? parts.guessed[next].begin : text.size();
-    prepare(bridge.module, bridge.end - bridge.begin, &plan.alone);
+    preparePart(prepare, bridge.module, bridge.end - bridge.begin, &plan.alone);
     readForms(text, bridge, bridge.module, text.size(), &plan.alone);
     if (bridge.readError) std::rethrow_exception(bridge.readError);
     parts.inOrder.push_back(&bridge);
