@@ -337,6 +337,36 @@ TEST(FaithfulDefinitions, TheTextScanFindsWhatTheReadFormsDefine) {
   }
 }
 
+// A stretch of a text scans the forms that start in it; a form that goes on
+// past the limit is left whole for a later scan, and a form the reader
+// refuses ends the scan of the whole text.
+TEST(FaithfulDefinitions, AStretchScansTheFormsThatStartInIt) {
+  struct StretchCase {
+    std::string_view text;
+    std::size_t begin, end, limit;
+    std::vector<std::string> found;
+    std::size_t stop;
+    bool gaveUp;
+  };
+  const StretchCase cases[] = {
+      {"(def a 1)\n(def b 2)\n(def c 3)", 10, 20, 20, {"def b binds arity -1 at 10"}, 20, false},
+      {"(def a 1)\n(def b 2)\n(def c 3)", 0, 12, 30, {"def a binds arity -1 at 0", "def b binds arity -1 at 10"}, 20, false},
+      {"(do (def a 1)\n(def b 2))\n(def c 3)", 0, 14, 14, {}, 0, false},
+      {"(def a 1) (do (def b 1)\n(def c 2)) (def d 1)", 0, 24, 24, {"def a binds arity -1 at 0"}, 10, false},
+      {"(def a 1) (do (def b 1) ] (def c 2)", 0, 35, 35, {"def a binds arity -1 at 0", "def b binds arity -1 at 10"}, 10,
+       true},
+      {"(def a 1)   \n  ", 0, 13, 15, {"def a binds arity -1 at 0"}, 15, false},
+  };
+  for (const StretchCase& c : cases) {
+    const faithful::DefinitionsScan scan = faithful::scanDefinitions(c.text, c.begin, c.end, c.limit);
+    std::vector<std::string> found;
+    for (const faithful::Definition& definition : scan.found) found.push_back(describeDefinition(definition));
+    EXPECT_EQ(found, c.found) << c.text;
+    EXPECT_EQ(scan.stop, c.stop) << c.text;
+    EXPECT_EQ(scan.gaveUp, c.gaveUp) << c.text;
+  }
+}
+
 TEST(FaithfulModule, IsDeterministic) {
   const std::string source = "(defn a [x] (fn [y] (+ x y)))\n(println ((a 1) 2) (let [z 3] z))";
   EXPECT_EQ(moduleOf(source), moduleOf(source));

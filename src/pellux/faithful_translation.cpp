@@ -3,13 +3,47 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "emitter/faithful/definitions.hpp"
+#include "pellux/stack.hpp"
 #include "pellux/translate.hpp"
 
 namespace pellux {
 
 namespace {
+
+// The survey of a long text: its definitions are scanned in parts on
+// several threads, cut where the reading in parts cuts, and a part counts
+// only if it starts where the scan before it stopped, as when reading in
+// parts; a stretch where a guess did not fit is scanned again.
+void surveyInParts(std::string_view text, const std::vector<std::size_t>& starts, FaithfulEmitter& emitter) {
+  std::vector<faithful::DefinitionsScan> guessed(starts.size());
+  std::vector<std::function<void()>> jobs;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+    jobs.emplace_back([text, &guessed, &starts, i, end] {
+      guessed[i] = faithful::scanDefinitions(text, starts[i], end, end);
+    });
+  }
+  runConcurrently(jobs, commandStackBytes);
+  std::size_t reached = 0;
+  std::size_t next = 0;
+  for (;;) {
+    while (next < starts.size() && starts[next] < reached) ++next;
+    const bool fits = next < starts.size() && starts[next] == reached;
+    if (!fits && reached >= text.size()) return;
+    const faithful::DefinitionsScan scan =
+        fits ? std::move(guessed[next++])
+             : faithful::scanDefinitions(text, reached, next < starts.size() ? starts[next] : text.size(), text.size());
+    emitter.surveyDefinitions(scan.found);
+    if (scan.gaveUp) return;
+    reached = scan.stop;
+  }
+}
 
 // A long program is translated in parts on several threads, each part
 // knowing from the survey which names the definitions before it define and
@@ -63,13 +97,13 @@ std::unique_ptr<FaithfulEmitter> translateFaithfully(const LoadedSource& source,
                                                      FaithfulPartsTaken* taken) {
   FaithfulPartsTaken ignored;
   auto emitter = std::make_unique<FaithfulEmitter>(source.path, source.text);
-  emitter->surveyText(source.text);
-  if (partStarts(source.text, plan).size() > 1) {
+  if (const std::vector<std::size_t> starts = partStarts(source.text, plan); starts.size() > 1) {
+    surveyInParts(source.text, starts, *emitter);
     if (translateInParts(source, *emitter, plan, taken != nullptr ? *taken : ignored)) return emitter;
     if (taken != nullptr) taken->inOneGoAfter = true;
     emitter = std::make_unique<FaithfulEmitter>(source.path, source.text);
-    emitter->surveyText(source.text);
   }
+  emitter->surveyText(source.text);
   // The module is about twice as long as its source; untouched reserved
   // memory costs nothing.
   emitter->reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));

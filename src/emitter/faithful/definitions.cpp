@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "reader/reader.hpp"
 
@@ -69,13 +70,23 @@ class Scanner {
     }
   }
 
-  void run() {
+  // Where scanning the top-level forms that start from `from` up to before
+  // `end` stopped: at the next form's start, or at the text's end; or at
+  // the start of the form where it gave up.
+  struct Stop {
+    std::size_t at;
+    bool gaveUp;
+  };
+  Stop run(std::size_t from, std::size_t end) {
+    at_ = begin_ + from;
     for (;;) {
       at_ = skipBlank(at_);
-      if (at_ == end_) return;
-      formOffset_ = static_cast<std::size_t>(at_ - begin_);
-      at_ = *at_ == '(' ? topList(at_, 0) : skipForm(at_);
-      if (at_ == nullptr) return;
+      const auto offset = static_cast<std::size_t>(at_ - begin_);
+      if (at_ == end_ || offset >= end) return {offset, false};
+      formOffset_ = offset;
+      const char* const past = *at_ == '(' ? topList(at_, 0) : skipForm(at_);
+      if (past == nullptr) return {offset, true};
+      at_ = past;
     }
   }
 
@@ -308,6 +319,31 @@ class Scanner {
 
 }  // namespace
 
-void scanDefinitions(std::string_view text, DefinitionSink& sink) { Scanner(text, sink).run(); }
+void scanDefinitions(std::string_view text, DefinitionSink& sink) { Scanner(text, sink).run(0, text.size()); }
+
+namespace {
+
+struct Collector final : DefinitionSink {
+  explicit Collector(std::vector<Definition>& into) : into(into) {}
+  void found(const Definition& definition) override { into.push_back(definition); }
+  std::vector<Definition>& into;
+};
+
+}  // namespace
+
+DefinitionsScan scanDefinitions(std::string_view text, std::size_t begin, std::size_t end, std::size_t limit) {
+  DefinitionsScan scan;
+  Collector collector(scan.found);
+  const auto stop = Scanner(text.substr(0, limit), collector).run(begin, end);
+  scan.stop = stop.at;
+  if (stop.gaveUp && limit < text.size()) {
+    // The form may only go on past the limit: it is left for a later scan,
+    // with what it defined so far.
+    while (!scan.found.empty() && scan.found.back().formOffset == stop.at) scan.found.pop_back();
+  } else {
+    scan.gaveUp = stop.gaveUp;
+  }
+  return scan;
+}
 
 }  // namespace pellux::faithful

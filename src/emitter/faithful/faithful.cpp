@@ -1518,6 +1518,11 @@ void FaithfulEmitter::survey(const CljVal& form) { state_->surveyForm(form); }
 
 void FaithfulEmitter::surveyText(std::string_view text) { state_->surveyText(text); }
 
+void FaithfulEmitter::surveyDefinitions(std::span<const faithful::Definition> definitions) {
+  SurveySink sink(*state_);
+  for (const faithful::Definition& definition : definitions) sink.found(definition);
+}
+
 namespace {
 
 void addTopLevelForm(FaithfulEmitter::State& state, const CljVal& form) {

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emitter/faithful/definitions.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -43,6 +44,8 @@ class FaithfulEmitter {
   // reading it into values; of another text, a survey whose translation
   // ends in the reader's error anyway.
   void surveyText(std::string_view text);
+  // The survey from the definitions a scan of the text found, in order.
+  void surveyDefinitions(std::span<const faithful::Definition> definitions);
   // `isLast` is unused: every form's value is dropped alike.
   void addForm(const CljVal& form, bool isLast = false);
   // Room for about this many bytes of module text, to spare regrowing.
