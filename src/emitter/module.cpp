@@ -24,6 +24,24 @@ constexpr std::string_view moduleHeader =
 
 constexpr std::string_view mainBlockStart = "\nwhen isMainModule:\n";
 
+// Whether a main-block entry's text is sure to begin with none of the entry
+// beginnings and to end in a byte that is not whitespace, whatever the
+// value: a number, nil, a boolean, a string literal, cljKeyword(...) and
+// @[...]. (A symbol's mangled name may begin or end with anything.) Only a
+// vector's text depends on its indent, through its items.
+bool beginsWithNoEntryBeginning(const CljVal& form) {
+  switch (form.kind) {
+    case ckNil:
+    case ckBool:
+    case ckInt:
+    case ckFloat:
+    case ckString:
+    case ckKeyword:
+    case ckVector: return true;
+    default: return false;
+  }
+}
+
 bool isDefinitionForm(const CljVal& form) {
   if (form.kind != ckList || form.items().empty()) return false;
   const CljVal& head = form.items().front();
@@ -47,14 +65,32 @@ void ModuleEmitter::addForm(const CljVal& form, bool isLast) {
   out.put("  ");
   // The last form of the program is its result and is printed; any other
   // value in the main block must be discarded for Nim to accept it.
-  out.beginTrimmed(entryBeginnings, isLast ? "echo " : "discard ");
+  const std::string_view fallback = isLast ? "echo " : "discard ";
+  if (beginsWithNoEntryBeginning(form)) {
+    // Neither its first bytes nor its ends need looking at: only the
+    // indentation in front is dropped, which an atom is written without.
+    out.put(fallback);
+    if (form.kind == ckVector) {
+      out.beginTrimmed();
+      emitEntry(out, form);
+      out.endTrimmed();
+    } else {
+      emitExpr(out, form, 0);
+    }
+  } else {
+    out.beginTrimmed(entryBeginnings, fallback);
+    emitEntry(out, form);
+    out.endTrimmed();
+  }
+  out.put('\n');
+}
+
+void ModuleEmitter::emitEntry(Output& out, const CljVal& form) const {
   if (concurrency_) {
     emitExpr(out, form, 2, *concurrency_);
   } else {
     emitExpr(out, form, 2);
   }
-  out.endTrimmed();
-  out.put('\n');
 }
 
 std::vector<std::string_view> modulePieces(std::span<const ModuleEmitter* const> parts) {

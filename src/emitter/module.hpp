@@ -36,6 +36,10 @@ class ModuleEmitter {
   std::string_view mainBodyText() const { return mainBody_.text(); }
 
  private:
+  // A main-block entry's text at level 2, a vector's items in pieces where
+  // they may be.
+  void emitEntry(Output& out, const CljVal& form) const;
+
   Output definitions_;
   Output mainBody_;
   const Concurrency* concurrency_ = nullptr;

@@ -2,6 +2,7 @@
 // deciding on a word in front, trimming trailing whitespace.
 #include "emitter/output.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 namespace pellux {
@@ -91,6 +92,12 @@ void Output::putFiltered(std::string_view text) {
 // Returns how far `text` has been used.
 std::size_t Output::decideAtOnce(std::string_view text, std::size_t from) {
   const std::string_view rest = text.substr(from);
+  // Most texts fit no beginning from their first byte on.
+  if (!rest.empty() && std::none_of(beginnings_.begin(), beginnings_.end(),
+                                    [&](std::string_view beginning) { return beginning.front() == rest.front(); })) {
+    settle(false);
+    return from;
+  }
   bool couldGrowInto = false;
   for (const std::string_view beginning : beginnings_) {
     if (rest.starts_with(beginning)) {

@@ -70,7 +70,11 @@ void* CljArena::allocateSlowly(std::size_t bytes) {
 
 void CljArena::clear() {
   // Keep one ordinary block: a reader that clears per form then allocates no
-  // more in the common case.
+  // more in the common case, and finds nothing but that block to let go.
+  if (blocks_.size() == 1 && capacity_ != 0) {
+    used_ = 0;
+    return;
+  }
   std::unique_ptr<std::byte[]> keep;
   if (capacity_ != 0) keep = std::move(blocks_.back());
   blocks_.clear();
