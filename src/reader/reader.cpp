@@ -410,8 +410,9 @@ const char* skipSymbolBytes(const char* at, const char* end) {
   return at;
 }
 
-// How a token was scanned, which readAtom needs to classify it.
-enum class TokenScan { number, signOrColon, symbolRun };
+// How a token was scanned, which readAtom needs to classify it: a number
+// with or without a decimal point, or another token.
+enum class TokenScan { integer, decimal, signOrColon, symbolRun };
 
 // The token at the cursor, possibly empty; it is a view of the text.
 std::string_view readNumberOrSym(State& state, TokenScan& scan) {
@@ -420,9 +421,12 @@ std::string_view readNumberOrSym(State& state, TokenScan& scan) {
   const ByteClass first = classOf(*start);
   const char* stop;
   if (first == digitByte || (first == signByte && start + 1 < end && isDigit(start[1]))) {
-    scan = TokenScan::number;
+    scan = TokenScan::integer;
     stop = skipDigits(start + 1, end);
-    if (stop < end && *stop == '.') stop = skipDigits(stop + 1, end);
+    if (stop < end && *stop == '.') {
+      scan = TokenScan::decimal;
+      stop = skipDigits(stop + 1, end);
+    }
   } else if (first == signByte || first == colonByte) {
     scan = TokenScan::signOrColon;
     stop = skipSymbolBytes(start + 1, end);
@@ -515,10 +519,8 @@ CljVal readAtom(State& state) {
   if (token.empty()) throw ReaderError("Empty token at position " + std::to_string(offset), offset);
   // A number scan gives a numeric token; a symbol run is numeric only in
   // forms such as ".5" and "-.".
-  if (scan == TokenScan::number) {
-    const bool hasPoint = std::memchr(token.data(), '.', token.size()) != nullptr;
-    return atOffset(hasPoint ? floatValue(token) : integerValue(token, offset), offset);
-  }
+  if (scan == TokenScan::integer) return atOffset(integerValue(token, offset), offset);
+  if (scan == TokenScan::decimal) return atOffset(floatValue(token), offset);
   const char first = token[0];
   if (first == ':') return atOffset(viewKeyword(*state.arena, token.substr(1)), offset);
   if (first == '.' || (classOf(first) == signByte && token.size() > 1 && token[1] == '.')) {
