@@ -195,6 +195,8 @@ TEST(FaithfulInParts, GivesWhatTheTranslationInOneGoGives) {
       "(defn f [x] x)\n(println f)\n(println f)\n(defn g [] 1)\n(println g f)\n(println (g) g)\n",
       "(defn f [x] x)\n(let [f-fn 1] (println f f-fn))\n(let [f-fn 2] f-fn)\n(println f (f 1 2))\n",
       "(defn f [x] x)\n(println f)\n(let [f-fn 2] f-fn)\n(println (let [f-fn 3] f-fn) f)\n",
+      // Two function values that Nim would name alike.
+      "(defn a-b [] 1)\n(defn a_b [] 2)\n(println a-b)\n(println a_b)\n(println a_b)\n(println a-b a_b)\n",
       // A later definition whose name a function value took first.
       "(defn f [x] x)\n(println f)\n(def f-fn 3)\n(println f-fn)\n(defn h [] f-fn)\n(println h)\n",
       // Declared, defined later, redefined, bound or not yet.
@@ -230,7 +232,8 @@ TEST(FaithfulInParts, GivesWhatTheTranslationInOneGoGives) {
   }
   // Every way through was taken.
   EXPECT_GT(taken.joined, 0u);
-  EXPECT_GT(taken.again, 0u);
+  EXPECT_GT(taken.againOnThreads, 0u);
+  EXPECT_GT(taken.againInOrder, 0u);
   EXPECT_TRUE(taken.inOneGoAfter);
 }
 

@@ -50,29 +50,57 @@ void surveyInParts(std::string_view text, const std::vector<std::size_t>& starts
 // the names the module gives them. A part's names can still depend on the
 // function values the parts before it named, so each part is joined in
 // order only if it came out exactly as the translation in one go would
-// have made it; a part that did not is translated again where the joined
-// ones end. False when the program must be translated in one go after all.
+// have made it. A part that did not fit what the first translation of the
+// parts before it claimed is translated a second time, on several threads
+// again, knowing those claims; one that still does not fit is translated
+// again after the joined ones. False when the program must be translated in
+// one go after all.
 bool translateInParts(const LoadedSource& source, FaithfulEmitter& emitter, const PartPlan& plan,
                       FaithfulPartsTaken& taken) {
   emitter.prepareParts();
   TextParts<FaithfulPart> parts = readInParts<FaithfulPart>(
-      source.text, [&emitter](FaithfulPart& part, std::size_t bytes) { emitter.preparePart(part, bytes, false); },
+      source.text, [&emitter](FaithfulPart& part, std::size_t bytes) { emitter.preparePart(part, bytes, nullptr); },
       plan);
+  // The same forms as before, which read then.
+  auto readAgain = [&source, &emitter](TextPart<FaithfulPart>& part, const FormsRead& before,
+                                       const FaithfulClaims* claims) {
+    part.begin = before.begin;
+    part.end = before.stop;
+    emitter.preparePart(part.module, part.end - part.begin, claims);
+    return [&source, &part] { readForms(source.text, part, part.module, source.text.size()); };
+  };
+
   std::deque<TextPart<FaithfulPart>> again;
+  std::vector<const TextPart<FaithfulPart>*> candidates(parts.inOrder.begin(), parts.inOrder.end());
+  FaithfulClaims guessed;
+  std::vector<std::function<void()>> jobs;
+  for (const TextPart<FaithfulPart>*& part : candidates) {
+    const TextPart<FaithfulPart>* const first = part;
+    if (!emitter.fitsAfter(guessed, first->module)) {
+      TextPart<FaithfulPart>& second = again.emplace_back();
+      jobs.push_back(readAgain(second, *first, &guessed));
+      part = &second;
+    }
+    FaithfulEmitter::addClaims(guessed, first->module);
+    if (part != first) FaithfulEmitter::dropText(first->module);
+  }
+  runConcurrently(jobs, commandStackBytes);
+
   std::vector<const FormsRead*> stretches;
-  for (const TextPart<FaithfulPart>* part : parts.inOrder) {
+  for (const TextPart<FaithfulPart>* part : candidates) {
+    if (part->readError) std::rethrow_exception(part->readError);
+    const bool second = part != parts.inOrder[stretches.size()];
     FaithfulEmitter::PartFit fit = emitter.join(part->module);
     if (fit == FaithfulEmitter::PartFit::again) {
-      TextPart<FaithfulPart>& redone = again.emplace_back();
-      redone.begin = part->begin;
-      redone.end = part->stop;
-      emitter.preparePart(redone.module, redone.end - redone.begin, true);
-      // The same forms as before, which read then.
-      readForms(source.text, redone, redone.module, source.text.size());
-      if (redone.readError) std::rethrow_exception(redone.readError);
-      fit = emitter.join(redone.module);
-      part = &redone;
-      if (fit == FaithfulEmitter::PartFit::fits) ++taken.again;
+      FaithfulEmitter::dropText(part->module);
+      TextPart<FaithfulPart>& inOrder = again.emplace_back();
+      readAgain(inOrder, *part, &emitter.joinedClaims())();
+      if (inOrder.readError) std::rethrow_exception(inOrder.readError);
+      fit = emitter.join(inOrder.module);
+      part = &inOrder;
+      if (fit == FaithfulEmitter::PartFit::fits) ++taken.againInOrder;
+    } else if (second && fit == FaithfulEmitter::PartFit::fits) {
+      ++taken.againOnThreads;
     }
     if (fit != FaithfulEmitter::PartFit::fits) return false;
     ++taken.joined;

@@ -13,11 +13,13 @@
 namespace pellux {
 
 // How a translation in parts went: the parts joined, how many of them were
-// joined once translated again, and whether the program was translated in
-// one go after all.
+// joined once translated a second time on several threads, or again after
+// the joined ones, and whether the program was translated in one go after
+// all.
 struct FaithfulPartsTaken {
   std::size_t joined = 0;
-  std::size_t again = 0;
+  std::size_t againOnThreads = 0;
+  std::size_t againInOrder = 0;
   bool inOneGoAfter = false;
 };
 

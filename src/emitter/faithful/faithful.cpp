@@ -181,14 +181,13 @@ struct FaithfulEmitter::State {
   bool inPart = false;
   bool started = false;
   bool lostTrack = false;  // it met a definition the survey did not foresee
-  struct Claim {
-    std::uint32_t global;
+  struct Claim : FaithfulClaims::Claim {
     std::uint32_t position;  // definitions met before it
-    std::string ident;
-    std::string normal;
   };
   std::vector<Claim> claims;
   std::vector<std::uint32_t> misses;
+  bool missesSorted = false;
+  FaithfulClaims seed;  // what it was told of the parts before it
   void start(std::size_t formOffset);
   // Each name met as a symbol in the current top-level form has one record:
   // the top-level name, the innermost local binding and the builtin it may
@@ -423,9 +422,10 @@ struct FaithfulEmitter::State {
   // in order, and the function values they claimed, in Nim's compared form
   // with their hashes.
   std::vector<std::shared_ptr<State>> joined;
-  std::vector<std::string> claimedNormals;
-  std::vector<std::uint32_t> claimedHashes;
+  FaithfulClaims joinedClaims;
   FaithfulEmitter::PartFit join(const std::shared_ptr<State>& part);
+  static bool fitsAfter(const FaithfulClaims& before, State& part);
+  static void addClaims(FaithfulClaims& claims, const State& part);
   bool claimMissedLater(std::uint32_t hash, std::uint32_t position) const;
   // Made by pieces(): the head of the module, the function values, the end.
   std::string prefix;
@@ -527,7 +527,10 @@ const std::string& FaithfulEmitter::State::valueIdentOf(std::uint32_t index) {
   const auto [known, added] = valueIdents.try_emplace(index);
   if (added) {
     known->second = names.global(survey.globals[index].clojureName + "-fn");
-    if (inPart) claims.push_back(Claim{index, surveyed, known->second, std::string(names.lastNormal())});
+    if (inPart) {
+      const std::string_view normal = names.lastNormal();
+      claims.push_back(Claim{{index, known->second, std::string(normal), faithful::NameTable::hashOf(normal)}, surveyed});
+    }
   }
   return known->second;
 }
@@ -1481,28 +1484,43 @@ void FaithfulEmitter::State::start(std::size_t formOffset) {
   lines = LineIndex(sourceText, formOffset);
 }
 
-// A part translated as the whole in one go would have exactly when every
-// module name it asked about was, at that point, what it took it to be:
-// none of the function values it claimed was claimed before it, and no name
-// it found free was claimed by a part before it.
+// A part translated as it would have after the claims `before` exactly
+// when every module name it asked about was what it took it to be: the
+// function values it was told of are theirs, with the same names, none of
+// those it claimed itself is among them, and no name it found free is one
+// of theirs (those it was told of it found taken).
+bool FaithfulEmitter::State::fitsAfter(const FaithfulClaims& before, State& part) {
+  for (const FaithfulClaims::Claim& told : part.seed.inOrder) {
+    const auto known = before.byGlobal.find(told.global);
+    if (known == before.byGlobal.end() || before.inOrder[known->second].ident != told.ident) return false;
+  }
+  for (const Claim& claim : part.claims) {
+    if (before.byGlobal.contains(claim.global)) return false;
+  }
+  if (before.inOrder.size() == part.seed.inOrder.size()) return true;
+  if (!part.missesSorted) {
+    std::sort(part.misses.begin(), part.misses.end());
+    part.missesSorted = true;
+  }
+  return std::none_of(before.inOrder.begin(), before.inOrder.end(), [&](const FaithfulClaims::Claim& claim) {
+    return std::binary_search(part.misses.begin(), part.misses.end(), claim.hash);
+  });
+}
+
+void FaithfulEmitter::State::addClaims(FaithfulClaims& claims, const State& part) {
+  for (const Claim& claim : part.claims) {
+    if (claims.byGlobal.emplace(claim.global, claims.inOrder.size()).second) claims.inOrder.push_back(claim);
+  }
+}
+
 FaithfulEmitter::PartFit FaithfulEmitter::State::join(const std::shared_ptr<State>& part) {
   if (part->lostTrack) return PartFit::never;
+  if (!fitsAfter(joinedClaims, *part)) return PartFit::again;
   for (const Claim& claim : part->claims) {
-    if (valueIdents.contains(claim.global)) return PartFit::again;
-  }
-  if (!claimedHashes.empty()) {
-    std::sort(part->misses.begin(), part->misses.end());
-    for (const std::uint32_t hash : claimedHashes) {
-      if (std::binary_search(part->misses.begin(), part->misses.end(), hash)) return PartFit::again;
-    }
-  }
-  for (const Claim& claim : part->claims) {
-    const std::uint32_t hash = faithful::NameTable::hashOf(claim.normal);
-    if (claimMissedLater(hash, claim.position)) return PartFit::never;
+    if (claimMissedLater(claim.hash, claim.position)) return PartFit::never;
     valueIdents.emplace(claim.global, claim.ident);
-    claimedNormals.push_back(claim.normal);
-    claimedHashes.push_back(hash);
   }
+  addClaims(joinedClaims, *part);
   joined.push_back(part);
   return PartFit::fits;
 }
@@ -1540,15 +1558,34 @@ void FaithfulPart::addForm(const CljVal& form, bool) { addTopLevelForm(*state_, 
 
 void FaithfulEmitter::prepareParts() { state_->prepareParts(); }
 
-void FaithfulEmitter::preparePart(FaithfulPart& part, std::size_t bytes, bool afterJoined) const {
+void FaithfulEmitter::preparePart(FaithfulPart& part, std::size_t bytes, const FaithfulClaims* before) const {
   part.state_ = std::make_shared<State>(*state_);
   State& fresh = *part.state_;
   reserveLarge(fresh.definitions, 2 * bytes);
   reserveLarge(fresh.body, 2 * bytes);
-  if (!afterJoined) return;
-  for (const std::string& normal : state_->claimedNormals) fresh.names.takeModuleName(normal);
-  fresh.valueIdents = state_->valueIdents;
+  if (before == nullptr) return;
+  fresh.seed = *before;
+  for (const FaithfulClaims::Claim& claim : before->inOrder) {
+    fresh.names.takeModuleName(claim.normal);
+    fresh.valueIdents.emplace(claim.global, claim.ident);
+  }
 }
+
+bool FaithfulEmitter::fitsAfter(const FaithfulClaims& before, const FaithfulPart& part) const {
+  return State::fitsAfter(before, *part.state_);
+}
+
+void FaithfulEmitter::addClaims(FaithfulClaims& claims, const FaithfulPart& part) {
+  State::addClaims(claims, *part.state_);
+}
+
+void FaithfulEmitter::dropText(const FaithfulPart& part) {
+  for (std::string* text : {&part.state_->forwardDecls, &part.state_->definitions, &part.state_->body}) {
+    std::string().swap(*text);
+  }
+}
+
+const FaithfulClaims& FaithfulEmitter::joinedClaims() const { return state_->joinedClaims; }
 
 FaithfulEmitter::PartFit FaithfulEmitter::join(const FaithfulPart& part) { return state_->join(part.state_); }
 

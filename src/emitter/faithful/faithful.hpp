@@ -17,10 +17,12 @@
 // that received it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "emitter/faithful/definitions.hpp"
@@ -29,6 +31,19 @@
 namespace pellux {
 
 class FaithfulPart;
+
+// The function values that parts of a translation in parts named, in the
+// text's order: what a part translated after them is told of them.
+struct FaithfulClaims {
+  struct Claim {
+    std::uint32_t global;  // the name's index in the survey
+    std::string ident;
+    std::string normal;  // the identifier as Nim compares it
+    std::uint32_t hash;  // of `normal`
+  };
+  std::vector<Claim> inOrder;
+  std::unordered_map<std::uint32_t, std::size_t> byGlobal;  // index in inOrder
+};
 
 class FaithfulEmitter {
  public:
@@ -61,15 +76,24 @@ class FaithfulEmitter {
   // the module's definitions; each part is prepared, translated from its
   // first form on, and then joined, in the text's order.
   void prepareParts();
-  // `afterJoined` starts it where the parts joined so far end, knowing what
-  // they claimed; else it starts knowing only what the survey found.
-  void preparePart(FaithfulPart& part, std::size_t bytes, bool afterJoined) const;
+  // The part knows what the survey found and, when given, the claims of the
+  // parts before it.
+  void preparePart(FaithfulPart& part, std::size_t bytes, const FaithfulClaims* before) const;
+  // Whether the part translated as it would have after the claims `before`
+  // (those it was prepared with, and more).
+  bool fitsAfter(const FaithfulClaims& before, const FaithfulPart& part) const;
+  // Adds the part's claims of names not claimed before.
+  static void addClaims(FaithfulClaims& claims, const FaithfulPart& part);
+  // Frees the text of a part that will not be joined (a part is a handle).
+  static void dropText(const FaithfulPart& part);
   // `fits`: the part translated exactly as the translation in one go would
   // have, and is now the module's. `again`: it must be translated again,
   // prepared after the joined ones. `never`: the program must be translated
   // in one go.
   enum class PartFit { fits, again, never };
   PartFit join(const FaithfulPart& part);
+  // The claims of the parts joined so far.
+  const FaithfulClaims& joinedClaims() const;
 
   struct State;
 
