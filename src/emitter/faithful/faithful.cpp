@@ -232,7 +232,7 @@ struct FaithfulEmitter::State {
     symbol.global = symbol.builtin != nullptr && !hidden ? none : survey.globalNames.find(symbol.name, symbol.hash);
     return symbol;
   }
-  std::vector<std::uint32_t> globalOrder;  // indices in `globals`
+  std::vector<std::uint32_t> globalOrder;  // indices in `survey.globals`, as registered
   // Local bindings in scope, innermost last; each remembers the binding of
   // its name that it hides.
   struct Local {
@@ -419,8 +419,7 @@ struct FaithfulEmitter::State {
 
   std::vector<std::string_view> pieces();
   // The whole's record of a translation in parts: the parts joined so far,
-  // in order, and the function values they claimed, in Nim's compared form
-  // with their hashes.
+  // in order, and the function values they claimed.
   std::vector<std::shared_ptr<State>> joined;
   FaithfulClaims joinedClaims;
   FaithfulEmitter::PartFit join(const std::shared_ptr<State>& part);
