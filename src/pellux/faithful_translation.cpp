@@ -87,9 +87,10 @@ bool translateInParts(const LoadedSource& source, FaithfulEmitter& emitter, cons
   runConcurrently(jobs, commandStackBytes);
 
   std::vector<const FormsRead*> stretches;
-  for (const TextPart<FaithfulPart>* part : candidates) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const TextPart<FaithfulPart>* part = candidates[i];
     if (part->readError) std::rethrow_exception(part->readError);
-    const bool second = part != parts.inOrder[stretches.size()];
+    const bool second = part != parts.inOrder[i];
     FaithfulEmitter::PartFit fit = emitter.join(part->module);
     if (fit == FaithfulEmitter::PartFit::again) {
       FaithfulEmitter::dropText(part->module);
