@@ -305,9 +305,8 @@ void emitExpr(Output& out, const CljVal& value, int indent) {
 
 void emitExpr(Output& out, const CljVal& value, int indent, const Concurrency& concurrency) {
   const std::size_t count = value.kind == ckVector ? value.items().size() : 0;
-  const std::size_t pieceItems = std::max<std::size_t>(concurrency.pieceItems, 1);
-  const std::size_t pieceCount = std::min(concurrency.maximumJobs, count / pieceItems);
-  if (!canShare(&concurrency) || pieceCount < 2) {
+  const std::size_t pieceCount = pieceCountOf(concurrency, count);
+  if (pieceCount == 0) {
     emitExpr(out, value, indent);
     return;
   }
@@ -316,33 +315,24 @@ void emitExpr(Output& out, const CljVal& value, int indent, const Concurrency& c
   // the other, are the text that emitting in one go gives.
   const std::span<const CljVal> items = value.items();
   std::vector<Output> pieces(pieceCount);
-  std::vector<std::exception_ptr> failures(pieceCount);
-  std::vector<std::function<void()>> jobs;
-  jobs.reserve(pieceCount);
-  for (std::size_t k = 0; k < pieceCount; ++k) {
-    jobs.emplace_back([&, k] {
-      try {
-        const std::size_t first = count * k / pieceCount;
-        const std::size_t last = count * (k + 1) / pieceCount;
-        for (std::size_t i = first; i < last; ++i) {
-          if (i > 0) pieces[k].put(", ");
-          emitExpr(pieces[k], items[i], indent);
-        }
-      } catch (...) {
-        failures[k] = std::current_exception();
-      }
-    });
+  runInPieces(concurrency, count, pieceCount, [&](std::size_t k, std::size_t first, std::size_t last) {
+    // Each item behind its indentation and a separator: a few times as long
+    // as its source; room never written costs nothing.
+    pieces[k].reserve(4 * sourceSpan(items.subspan(first, last - first)) + 64);
+    for (std::size_t i = first; i < last; ++i) {
+      if (i > 0) pieces[k].put(", ");
+      emitExpr(pieces[k], items[i], indent);
+    }
+  });
+  std::vector<std::string_view> texts;
+  std::size_t bytes = 0;
+  for (const Output& piece : pieces) {
+    texts.push_back(piece.text());
+    bytes += piece.text().size();
   }
-  concurrency.run(jobs);
-  for (const auto& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-  std::size_t bytes = vectorOpener.size() + vectorCloser.size() + 2 * static_cast<std::size_t>(std::max(indent, 0));
-  for (const Output& piece : pieces) bytes += piece.text().size();
-  out.reserve(out.text().size() + bytes);
   out.putIndent(indent);
   out.put(vectorOpener);
-  for (const Output& piece : pieces) out.put(piece.text());
+  out.putWritten(bytes, [&](char* at) { return copyInPieces(concurrency, texts, at); });
   out.put(vectorCloser);
 }
 

@@ -4,9 +4,14 @@
 // of its own. The command layer, which owns the threads, says how.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace pellux {
 
@@ -29,6 +34,56 @@ struct Concurrency {
 // Whether there is anything to share work with.
 inline bool canShare(const Concurrency* concurrency) {
   return concurrency != nullptr && concurrency->run && concurrency->maximumJobs > 1;
+}
+
+// How many pieces `count` items make: none (0) when they are too few to be
+// worth sharing out.
+inline std::size_t pieceCountOf(const Concurrency& concurrency, std::size_t count) {
+  if (!canShare(&concurrency)) return 0;
+  const std::size_t pieces =
+      std::min(concurrency.maximumJobs, count / std::max<std::size_t>(concurrency.pieceItems, 1));
+  return pieces < 2 ? 0 : pieces;
+}
+
+// Runs `work(k, first, last)` for each of `pieces` consecutive stretches
+// [first, last) of `count` items, each on a job of its own, and rethrows the
+// first failure in the stretches' order.
+template <typename Work>
+void runInPieces(const Concurrency& concurrency, std::size_t count, std::size_t pieces, Work work) {
+  std::vector<std::exception_ptr> failures(pieces);
+  std::vector<std::function<void()>> jobs;
+  jobs.reserve(pieces);
+  for (std::size_t k = 0; k < pieces; ++k) {
+    jobs.emplace_back([&, k] {
+      try {
+        work(k, count * k / pieces, count * (k + 1) / pieces);
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
+    });
+  }
+  concurrency.run(jobs);
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+// Stores the texts one after the other from `at` on, each copied by a job of
+// its own: a large copy into fresh memory is mostly page faults, which
+// threads take in parallel. Returns the end of the copies.
+inline char* copyInPieces(const Concurrency& concurrency, std::span<const std::string_view> texts, char* at) {
+  std::vector<char*> starts;
+  starts.reserve(texts.size());
+  for (const std::string_view text : texts) {
+    starts.push_back(at);
+    at += text.size();
+  }
+  runInPieces(concurrency, texts.size(), texts.size(), [&](std::size_t, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      if (!texts[i].empty()) std::memcpy(starts[i], texts[i].data(), texts[i].size());
+    }
+  });
+  return at;
 }
 
 }  // namespace pellux

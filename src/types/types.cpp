@@ -413,9 +413,8 @@ void appendPrinted(TextBuffer& out, const CljVal& value) { printInto(out, value,
 void appendPrinted(TextBuffer& out, const CljVal& value, const Concurrency& concurrency) {
   const bool sequence = value.kind == ckList || value.kind == ckVector;
   const std::size_t count = sequence ? value.items().size() : 0;
-  const std::size_t pieceItems = std::max<std::size_t>(concurrency.pieceItems, 1);
-  const std::size_t pieceCount = std::min(concurrency.maximumJobs, count / pieceItems);
-  if (!canShare(&concurrency) || pieceCount < 2) {
+  const std::size_t pieceCount = pieceCountOf(concurrency, count);
+  if (pieceCount == 0) {
     appendPrinted(out, value);
     return;
   }
@@ -423,30 +422,23 @@ void appendPrinted(TextBuffer& out, const CljVal& value, const Concurrency& conc
   // after the other, are the text that printing in one go gives.
   const std::span<const CljVal> items = value.items();
   std::vector<TextBuffer> pieces(pieceCount);
-  std::vector<std::exception_ptr> failures(pieceCount);
-  std::vector<std::function<void()>> jobs;
-  jobs.reserve(pieceCount);
-  for (std::size_t k = 0; k < pieceCount; ++k) {
-    jobs.emplace_back([&, k] {
-      try {
-        const std::size_t first = count * k / pieceCount;
-        const std::size_t last = count * (k + 1) / pieceCount;
-        for (std::size_t i = first; i < last; ++i) printInto(pieces[k], items[i], i != 0);
-      } catch (...) {
-        failures[k] = std::current_exception();
-      }
-    });
-  }
-  concurrency.run(jobs);
-  for (const auto& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  runInPieces(concurrency, count, pieceCount, [&](std::size_t k, std::size_t first, std::size_t last) {
+    // About as long as its source; room never written costs nothing.
+    const std::size_t source = sourceSpan(items.subspan(first, last - first));
+    pieces[k].reserve(source + source / 4 + 64);
+    for (std::size_t i = first; i < last; ++i) printInto(pieces[k], items[i], i != 0);
+  });
+  std::vector<std::string_view> texts;
   std::size_t bytes = 2;
-  for (const TextBuffer& piece : pieces) bytes += piece.size();
-  out.reserve(bytes);
-  out.put(value.kind == ckList ? '(' : '[');
-  for (const TextBuffer& piece : pieces) out.put(piece.view());
-  out.put(value.kind == ckList ? ')' : ']');
+  for (const TextBuffer& piece : pieces) {
+    texts.push_back(piece.view());
+    bytes += piece.size();
+  }
+  char* at = out.room(bytes);
+  *at++ = value.kind == ckList ? '(' : '[';
+  at = copyInPieces(concurrency, texts, at);
+  *at++ = value.kind == ckList ? ')' : ']';
+  out.advance(at);
 }
 
 void appendPrinted(std::string& out, const CljVal& value) {

@@ -193,6 +193,15 @@ inline CljVal viewSymbol(CljArena& arena, std::string_view name) { return viewTe
 // emitter's handling of maps can be exercised.
 CljVal buildMap(CljArena& arena, std::span<const CljPair> pairs);
 
+// How many bytes of their source the values span from the first's start to
+// the last's; 0 for values not read in order from one text.
+inline std::size_t sourceSpan(std::span<const CljVal> values) {
+  if (values.empty()) return 0;
+  const std::uint32_t first = values.front().offset;
+  const std::uint32_t last = values.back().offset;
+  return first != noOffset && last != noOffset && last >= first ? last - first : 0;
+}
+
 // A copy of `value` that records where it starts in the source.
 inline CljVal atOffset(CljVal value, std::uint32_t offset) {
   value.offset = offset;
