@@ -360,9 +360,9 @@ TEST(Reader, ALongSequenceReadInPiecesReadsAsInOneGo) {
       "[1 2 3 4 ' ; q\n 5 6 '\n",
       "[-1 +2 -.5 3. :k nil true false \"\" x-y? 4]",
   };
-  const JobRunner threads = [](std::span<const std::function<void()>> jobs) {
-    runConcurrently(jobs, commandStackBytes);
-  };
+  // One team of threads for every reading, as a command has.
+  ThreadTeam team(commandStackBytes);
+  const JobRunner threads = [&team](std::span<const std::function<void()>> jobs) { team.run(jobs); };
   for (const std::string& text : texts) {
     // Every limit for the short texts, a few for the deep ones.
     const std::size_t step = text.size() > 100 ? text.size() / 7 : 1;

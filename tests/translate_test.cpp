@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -170,6 +171,19 @@ TEST(TranslateInParts, APartLeavesAFormThatGoesPastItsEnd) {
     EXPECT_FALSE(part.readError) << c.text;
     EXPECT_EQ(part.module.forms, c.handed) << c.text << " to " << c.end;
     EXPECT_EQ(part.stop, c.stop) << c.text << " to " << c.end;
+  }
+}
+
+// Rounds of any size, one after another on one team: every job of each
+// round has run, once, when the round returns.
+TEST(ThreadTeam, RunsEveryJobOfARoundBeforeItReturns) {
+  ThreadTeam team(commandStackBytes);
+  for (const std::size_t size : {1, 3, 8, 2, 8, 5}) {
+    std::vector<int> runs(size, 0);
+    std::vector<std::function<void()>> jobs;
+    for (std::size_t i = 0; i < size; ++i) jobs.emplace_back([&runs, i] { ++runs[i]; });
+    team.run(jobs);
+    EXPECT_EQ(runs, std::vector<int>(size, 1)) << "a round of " << size;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace pellux {
 
@@ -46,7 +47,9 @@ std::size_t PartPlan::defaultMaximumParts() {
 
 Concurrency PartPlan::defaultConcurrency(std::size_t maximumJobs) {
   Concurrency concurrency;
-  concurrency.run = [](std::span<const std::function<void()>> jobs) { runConcurrently(jobs, commandStackBytes); };
+  // One team for every round of the text's reading, printing and emitting.
+  auto team = std::make_shared<ThreadTeam>(commandStackBytes);
+  concurrency.run = [team](std::span<const std::function<void()>> jobs) { team->run(jobs); };
   concurrency.maximumJobs = maximumJobs;
   return concurrency;
 }

@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "pellux/stack.hpp"
@@ -33,12 +35,16 @@ bool stackLimitAllows(std::size_t stackBytes) {
   return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= stackBytes;
 }
 
-void* runJob(void* argument) {
-  // Stop signals are the command thread's to take: it ends a child process
-  // group and reports, which a worker cannot.
+// Stop signals are the command thread's to take: it ends a child process
+// group and reports, which a worker cannot.
+void blockStopSignals() {
   sigset_t all;
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+void* runJob(void* argument) {
+  blockStopSignals();
   (*static_cast<const std::function<void()>*>(argument))();
   return nullptr;
 }
@@ -88,6 +94,81 @@ void runConcurrently(std::span<const std::function<void()>> jobs, std::size_t st
   jobs[0]();
   for (const auto* job : leftOver) (*job)();
   for (const pthread_t thread : threads) ::pthread_join(thread, nullptr);
+}
+
+struct TeamState {
+  std::size_t stackBytes = 0;
+  std::mutex mutex;
+  std::condition_variable wake;                 // a round has jobs, or the team ends
+  std::condition_variable finished;             // a worker finished a job
+  std::span<const std::function<void()>> jobs;  // the round's, but its first
+  std::size_t next = 0;                         // the first not yet taken
+  std::size_t running = 0;                      // taken by workers, not finished
+  bool ending = false;
+  std::vector<pthread_t> threads;
+};
+
+namespace {
+
+void* runTeamWorker(void* argument) {
+  blockStopSignals();
+  TeamState& team = *static_cast<TeamState*>(argument);
+  std::unique_lock lock(team.mutex);
+  for (;;) {
+    team.wake.wait(lock, [&] { return team.ending || team.next < team.jobs.size(); });
+    if (team.next >= team.jobs.size()) return nullptr;
+    const std::function<void()>& job = team.jobs[team.next++];
+    ++team.running;
+    lock.unlock();
+    job();
+    lock.lock();
+    if (--team.running == 0) team.finished.notify_all();
+  }
+}
+
+}  // namespace
+
+ThreadTeam::ThreadTeam(std::size_t stackBytes) : state_(std::make_unique<TeamState>()) {
+  state_->stackBytes = stackBytes;
+}
+
+ThreadTeam::~ThreadTeam() {
+  {
+    const std::lock_guard lock(state_->mutex);
+    state_->ending = true;
+  }
+  state_->wake.notify_all();
+  for (const pthread_t thread : state_->threads) ::pthread_join(thread, nullptr);
+}
+
+void ThreadTeam::run(std::span<const std::function<void()>> jobs) {
+  if (jobs.empty()) return;
+  TeamState& team = *state_;
+  // Room first: nothing may fail once a thread is running. Without the
+  // memory for a thread, the round still runs, with the workers there are.
+  team.threads.reserve(jobs.size());
+  while (team.threads.size() + 1 < jobs.size()) {
+    pthread_t thread;
+    if (!startThread(thread, team.stackBytes, runTeamWorker, &team)) break;
+    team.threads.push_back(thread);
+  }
+  {
+    const std::lock_guard lock(team.mutex);
+    team.jobs = jobs.subspan(1);
+    team.next = 0;
+  }
+  team.wake.notify_all();
+  jobs[0]();
+  std::unique_lock lock(team.mutex);
+  while (team.next < team.jobs.size()) {
+    const std::function<void()>& job = team.jobs[team.next++];
+    lock.unlock();
+    job();
+    lock.lock();
+  }
+  team.finished.wait(lock, [&] { return team.running == 0; });
+  team.jobs = {};
+  team.next = 0;
 }
 
 }  // namespace pellux
