@@ -206,11 +206,11 @@ struct ItemsPiece {
 
 void readPiece(const State& state, ItemsPiece& piece, char closer) {
   State here = stateLike(state, piece.arena, piece.until);
-  // Items take two bytes of text or more, most of them; growing the stack
-  // by doubling would copy it and touch twice the memory.
-  here.pending.reserve(static_cast<std::size_t>(piece.until - piece.begin) / 4 + 16);
   ItemsProgress progress;
   try {
+    // Items take two bytes of text or more, most of them; growing the stack
+    // by doubling would copy it and touch twice the memory.
+    here.pending.reserve(static_cast<std::size_t>(piece.until - piece.begin) / 4 + 16);
     piece.end = readItems(here, piece.begin, piece.until, closer, progress);
     piece.stop = here.cursor;
   } catch (const ReadPastLimit&) {
