@@ -54,9 +54,10 @@ using ModuleWriter = std::function<void(const std::string&, std::span<const std:
 void compileTo(const std::string& input, const std::string& output, LoadedSource& source, const ModuleWriter& write) {
   loadSource(input, source);
   const auto prepare = [](ModuleEmitter& part, std::size_t bytes, const Concurrency* alone) {
-    // Generated text is a little longer than its source; untouched reserved
-    // memory costs nothing.
-    part.reserve(std::min<std::size_t>(bytes + bytes / 2, std::size_t{1} << 30));
+    // Generated text is longer than its source, several times as long for
+    // many tiny forms, and regrowing copies it into fresh memory; untouched
+    // reserved memory costs nothing.
+    part.reserve(std::min<std::size_t>(5 * bytes, std::size_t{1} << 30));
     part.share(alone);
   };
   const auto parts = translateInParts<ModuleEmitter>(source.path, source.text, prepare);
