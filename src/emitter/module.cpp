@@ -65,7 +65,7 @@ void ModuleEmitter::addForm(const CljVal& form, bool isLast) {
   out.put("  ");
   // The last form of the program is its result and is printed; any other
   // value in the main block must be discarded for Nim to accept it.
-  const std::string_view fallback = isLast ? "echo " : "discard ";
+  const std::string_view fallback = isLast ? std::string_view("echo ") : std::string_view("discard ");
   if (beginsWithNoEntryBeginning(form)) {
     // Neither its first bytes nor its ends need looking at: only the
     // indentation in front is dropped, which an atom is written without.

@@ -68,13 +68,8 @@ void* CljArena::allocateSlowly(std::size_t bytes) {
   return blocks_.back().get();
 }
 
-void CljArena::clear() {
-  // Keep one ordinary block: a reader that clears per form then allocates no
-  // more in the common case, and finds nothing but that block to let go.
-  if (blocks_.size() == 1 && capacity_ != 0) {
-    used_ = 0;
-    return;
-  }
+void CljArena::clearSlowly() {
+  // Keep one ordinary block, the current one.
   std::unique_ptr<std::byte[]> keep;
   if (capacity_ != 0) keep = std::move(blocks_.back());
   blocks_.clear();

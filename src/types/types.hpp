@@ -118,8 +118,16 @@ class CljArena {
     }
     return allocateSlowly(bytes);
   }
-  // Frees everything but keeps the first block for reuse.
-  void clear();
+  // Frees everything but keeps the first block for reuse: a reader that
+  // clears per form then allocates no more in the common case, and usually
+  // has nothing but that block to let go of.
+  void clear() {
+    if (blocks_.size() == 1 && capacity_ != 0) {
+      used_ = 0;
+      return;
+    }
+    clearSlowly();
+  }
   // Takes over the data of `other`, which is left empty: values in it now
   // live as long as this arena's.
   void adopt(CljArena&& other);
@@ -131,6 +139,7 @@ class CljArena {
   static constexpr std::size_t blockSize = 256 * 1024;
   static constexpr std::size_t largestBlockSize = 16 * 1024 * 1024;
   void* allocateSlowly(std::size_t bytes);
+  void clearSlowly();
 
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::size_t used_ = 0;
