@@ -57,12 +57,38 @@ void appendNimInt(std::string& out, std::int64_t value) {
 
 LineIndex::LineIndex(std::string_view text) : text_(text) { starts_.push_back(0); }
 
+namespace {
+
+// The line feeds of a long text, eight bytes at a time: a part of a long
+// program counts those of all the text before it.
+std::uint64_t countLineFeeds(std::string_view text) {
+  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Fu;
+  constexpr std::uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0Au;
+  std::uint64_t count = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    const std::uint64_t x = word ^ lineFeeds;  // a line feed is a zero byte here
+    // The high bit of each byte that is not zero, without a carry between bytes.
+    const std::uint64_t nonZero = ((x & lows) + lows) | x;
+    // One bit per zero byte, at the byte's bottom; the multiplication adds
+    // the bytes up in the top one.
+    const std::uint64_t zeros = (~nonZero & ~lows) >> 7;
+    count += (zeros * 0x0101010101010101u) >> 56;
+  }
+  for (; at < text.size(); ++at) count += text[at] == '\n' ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
 LineIndex::LineIndex(std::string_view text, std::size_t from) : text_(text) {
   std::size_t lineStart = std::min(from, text.size());
   while (lineStart > 0 && text[lineStart - 1] != '\n' && text[lineStart - 1] != '\r') --lineStart;
   // Every LF ends a line, and so does a CR that no LF follows.
   const std::string_view before = text.substr(0, lineStart);
-  linesBefore_ = static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
+  linesBefore_ = countLineFeeds(before);
   for (std::size_t cr = before.find('\r'); cr != std::string_view::npos; cr = before.find('\r', cr + 1)) {
     if (cr + 1 >= text.size() || text[cr + 1] != '\n') ++linesBefore_;
   }
