@@ -7,11 +7,12 @@
 // forgetting them all is a new generation number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "emitter/faithful/name_table.hpp"
+#include "emitter/faithful/stamped_table.hpp"
 
 namespace pellux::faithful {
 
@@ -19,32 +20,19 @@ class FormNames {
  public:
   static constexpr std::uint32_t absent = 0xFFFFFFFFu;
 
-  FormNames() : slots_(64) {}
-
   // The number given with the name, or `absent`; `hash` is the name's
   // NameTable::hashOf.
   std::uint32_t find(std::string_view name, std::uint32_t hash) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const Slot& slot = slots_[at];
-      if (slot.generation != generation_) return absent;
-      if (slot.hash == hash && sameText(std::string_view(slot.data, slot.size), name)) return slot.value;
-    }
+    const Slot* slot = table_.find(hash, [name, hash](const Slot& candidate) {
+      return candidate.hash == hash && sameText(std::string_view(candidate.data, candidate.size), name);
+    });
+    return slot == nullptr ? absent : slot->value;
   }
   // Adds a name that `find` does not know.
   void add(std::string_view name, std::uint32_t hash, std::uint32_t value) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
-    place(Slot{name.data(), name.size(), hash, generation_, value});
-    ++count_;
+    table_.add(Slot{name.data(), name.size(), hash, 0, value});
   }
-  void clear() {
-    if (count_ == 0) return;
-    count_ = 0;
-    if (++generation_ == 0) {
-      for (Slot& slot : slots_) slot.generation = 0;
-      generation_ = 1;
-    }
-  }
+  void clear() { table_.clear(); }
 
  private:
   struct Slot {
@@ -53,24 +41,10 @@ class FormNames {
     std::uint32_t hash = 0;
     std::uint32_t generation = 0;
     std::uint32_t value = 0;
+    std::size_t start() const { return hash; }
   };
-  void place(const Slot& slot) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = slot.hash & mask;
-    while (slots_[at].generation == generation_) at = (at + 1) & mask;
-    slots_[at] = slot;
-  }
-  void grow() {
-    std::vector<Slot> old(2 * slots_.size());
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.generation == generation_) place(slot);
-    }
-  }
 
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
-  std::uint32_t generation_ = 1;
+  StampedTable<Slot> table_{64};
 };
 
 }  // namespace pellux::faithful
