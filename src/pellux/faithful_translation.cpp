@@ -4,11 +4,12 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "emitter/faithful/definitions.hpp"
+#include "pellux/parts.hpp"
 #include "pellux/stack.hpp"
 #include "pellux/translate.hpp"
 
@@ -30,19 +31,13 @@ void surveyInParts(std::string_view text, const std::vector<std::size_t>& starts
     });
   }
   runConcurrently(jobs, commandStackBytes);
-  std::size_t reached = 0;
-  std::size_t next = 0;
-  for (;;) {
-    while (next < starts.size() && starts[next] < reached) ++next;
-    const bool fits = next < starts.size() && starts[next] == reached;
-    if (!fits && reached >= text.size()) return;
-    const faithful::DefinitionsScan scan =
-        fits ? std::move(guessed[next++])
-             : faithful::scanDefinitions(text, reached, next < starts.size() ? starts[next] : text.size(), text.size());
+  auto survey = [&emitter](const faithful::DefinitionsScan& scan) {
     emitter.surveyDefinitions(scan.found);
-    if (scan.gaveUp) return;
-    reached = scan.stop;
-  }
+    return scan.gaveUp ? std::nullopt : std::optional(scan.stop);
+  };
+  followParts(
+      starts, text.size(), [&](std::size_t index) { return survey(guessed[index]); },
+      [&](std::size_t from, std::size_t to) { return survey(faithful::scanDefinitions(text, from, to, text.size())); });
 }
 
 // A long program is translated in parts on several threads, each part

@@ -33,6 +33,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -61,6 +62,32 @@ struct PartPlan {
 // start of a line that begins with a byte that can begin a form. A small text
 // is one part.
 std::vector<std::size_t> partStarts(std::string_view text, const PartPlan& plan);
+
+// Goes through a text cut at `starts` as going through it in one go would:
+// from where the stretch before stopped (the text's start first), the guessed
+// part that starts exactly there counts, `counted(index)`; where none does,
+// `bridge(from, to)` goes through the text from there up to the next guessed
+// part's start (or the text's end) again. Each returns where it stopped, or
+// nothing to end here.
+template <typename Counted, typename Bridge>
+void followParts(const std::vector<std::size_t>& starts, std::size_t textSize, Counted counted, Bridge bridge) {
+  std::size_t reached = 0;  // where going through in one go would stand
+  std::size_t next = 0;     // the first guessed part not yet looked at
+  for (;;) {
+    // Parts that start before that point were covered so far.
+    while (next < starts.size() && starts[next] < reached) ++next;
+    std::optional<std::size_t> stop;
+    if (next < starts.size() && starts[next] == reached) {
+      stop = counted(next++);
+    } else if (reached >= textSize) {
+      return;
+    } else {
+      stop = bridge(reached, next < starts.size() ? starts[next] : textSize);
+    }
+    if (!stop) return;
+    reached = *stop;
+  }
+}
 
 // A part: the stretch it reads and the module it feeds.
 template <typename Module>
@@ -111,28 +138,23 @@ TextParts<Module> readInParts(std::string_view text, Prepare prepare, const Part
   }
   runConcurrently(jobs, commandStackBytes);
 
-  std::size_t reached = 0;  // where reading in one go would stand
-  std::size_t next = 0;     // the first guessed part not yet looked at
-  for (;;) {
-    // Parts that start before that point were covered by the reading so far.
-    while (next < parts.guessed.size() && parts.guessed[next].begin < reached) ++next;
-    if (next < parts.guessed.size() && parts.guessed[next].begin == reached) {
-      const TextPart<Module>& part = parts.guessed[next++];
-      if (part.readError) std::rethrow_exception(part.readError);
-      parts.inOrder.push_back(&part);
-      reached = part.stop;
-      continue;
-    }
-    if (reached >= text.size()) break;
-    TextPart<Module>& bridge = parts.bridges.emplace_back();
-    bridge.begin = reached;
-    bridge.end = next < parts.guessed.size() ? parts.guessed[next].begin : text.size();
-    preparePart(prepare, bridge.module, bridge.end - bridge.begin, &plan.alone);
-    readForms(text, bridge, bridge.module, text.size(), &plan.alone);
-    if (bridge.readError) std::rethrow_exception(bridge.readError);
-    parts.inOrder.push_back(&bridge);
-    reached = bridge.stop;
-  }
+  followParts(starts, text.size(),
+              [&](std::size_t index) {
+                const TextPart<Module>& part = parts.guessed[index];
+                if (part.readError) std::rethrow_exception(part.readError);
+                parts.inOrder.push_back(&part);
+                return std::optional(part.stop);
+              },
+              [&](std::size_t from, std::size_t to) {
+                TextPart<Module>& bridge = parts.bridges.emplace_back();
+                bridge.begin = from;
+                bridge.end = to;
+                preparePart(prepare, bridge.module, bridge.end - bridge.begin, &plan.alone);
+                readForms(text, bridge, bridge.module, text.size(), &plan.alone);
+                if (bridge.readError) std::rethrow_exception(bridge.readError);
+                parts.inOrder.push_back(&bridge);
+                return std::optional(bridge.stop);
+              });
   return parts;
 }
 
