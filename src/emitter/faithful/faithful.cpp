@@ -147,12 +147,15 @@ struct FaithfulEmitter::State {
     names.reserve(expected);
   }
   // A part of a translation in parts, on its whole's survey and names.
-  explicit State(const State& whole)
-      : sourcePath(whole.sourcePath),
-        sourceText(whole.sourceText),
-        lines(whole.sourceText),
-        names(&whole.names),
-        survey(*whole.ownSurvey),
+  struct PartOf {
+    const State& whole;
+  };
+  explicit State(PartOf part)
+      : sourcePath(part.whole.sourcePath),
+        sourceText(part.whole.sourceText),
+        lines(part.whole.sourceText),
+        names(&part.whole.names),
+        survey(*part.whole.ownSurvey),
         inPart(true) {
     names.logMisses(&misses);
   }
@@ -267,12 +270,11 @@ struct FaithfulEmitter::State {
   void surveyForm(const CljVal& form);
   void surveyText(std::string_view text);
   void prepareParts();
-  std::uint32_t lastEntry = 0;  // the index globalEntry found last
-  Global& globalEntry(std::string_view name) {
+  // The index of the name's record, which is added first when there is none.
+  std::uint32_t globalEntry(std::string_view name) {
     const std::uint32_t hash = faithful::NameTable::hashOf(name);
     bool added = false;
     const std::uint32_t index = survey.globalNames.insert(name, hash, added);
-    lastEntry = index;
     if (added) {
       survey.globals.emplace_back().clojureName = std::string(name);
       if (started) status.push_back(0);
@@ -281,7 +283,7 @@ struct FaithfulEmitter::State {
       const std::uint32_t symbol = formNames.find(name, hash);
       if (symbol != faithful::FormNames::absent) symbols[symbol].global = notLookedUp;
     }
-    return survey.globals[index];
+    return index;
   }
 
   // ---- top level ----
@@ -292,6 +294,7 @@ struct FaithfulEmitter::State {
   void topDefn(const CljVal& form);
   void topDeclare(const CljVal& form);
   std::uint32_t registerGlobal(std::string_view name);
+  static void declareGlobal(Global& global, std::string& vars);
   // How many of the survey's definitions the translation has met.
   std::uint32_t surveyed = 0;
 
@@ -449,9 +452,10 @@ void SurveySink::found(const faithful::Definition& definition) {
   using Kind = faithful::Definition::Kind;
   constexpr std::uint32_t none = FaithfulEmitter::State::none;
   FaithfulEmitter::State::Survey& survey = state.survey;
-  FaithfulEmitter::State::Global& entry = state.globalEntry(definition.name);
+  const std::uint32_t index = state.globalEntry(definition.name);
+  FaithfulEmitter::State::Global& entry = survey.globals[index];
   const auto position = static_cast<std::uint32_t>(survey.order.size());
-  survey.order.push_back(state.lastEntry);
+  survey.order.push_back(index);
   survey.formOffsets.push_back(definition.formOffset);
   if (entry.firstEntry == none) entry.firstEntry = position;
   if (definition.binds && entry.firstBinding == none) entry.firstBinding = position;
@@ -503,7 +507,7 @@ std::uint32_t FaithfulEmitter::State::registerGlobal(std::string_view name) {
     lostTrack = true;
     throw EmitterError("A definition the survey did not foresee", 0);
   }
-  const std::uint32_t index = nextSurveyed ? survey.order[surveyed++] : (globalEntry(name), lastEntry);
+  const std::uint32_t index = nextSurveyed ? survey.order[surveyed++] : globalEntry(name);
   names.setPosition(surveyed);
   if (isRegistered(index)) return index;
   status[index] |= registeredBit;
@@ -512,14 +516,19 @@ std::uint32_t FaithfulEmitter::State::registerGlobal(std::string_view name) {
   Global& global = survey.globals[index];
   global.ident = names.global(name);
   globalOrder.push_back(index);
+  declareGlobal(global, globalVars);
+  return index;
+}
+
+// A name defined once, by a defn, and never declared is a procedure; any
+// other lives in a module variable, declared in `vars`.
+void FaithfulEmitter::State::declareGlobal(Global& global, std::string& vars) {
   const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
   global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
-  if (!staticFn) {
-    globalVars += "var ";
-    globalVars += global.ident;
-    globalVars += ": RtVal\n";
-  }
-  return index;
+  if (staticFn) return;
+  vars += "var ";
+  vars += global.ident;
+  vars += ": RtVal\n";
 }
 
 const std::string& FaithfulEmitter::State::valueIdentOf(std::uint32_t index) {
@@ -1446,15 +1455,8 @@ void FaithfulEmitter::State::prepareParts() {
     global.ident = names.global(global.clojureName);
     for (const std::uint32_t hash : found) survey.lastMisses.emplace_back(hash, position);
     survey.registrationOrder.push_back(index);
-    const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
-    global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
-    if (staticFn) {
-      global.arity = global.surveyedArity;
-    } else {
-      survey.globalVars += "var ";
-      survey.globalVars += global.ident;
-      survey.globalVars += ": RtVal\n";
-    }
+    declareGlobal(global, survey.globalVars);
+    if (global.kind == GlobalKind::staticFn) global.arity = global.surveyedArity;
   }
   names.logMisses(nullptr);
   std::sort(survey.lastMisses.begin(), survey.lastMisses.end());
@@ -1558,7 +1560,7 @@ void FaithfulPart::addForm(const CljVal& form, bool) { addTopLevelForm(*state_, 
 void FaithfulEmitter::prepareParts() { state_->prepareParts(); }
 
 void FaithfulEmitter::preparePart(FaithfulPart& part, std::size_t bytes, const FaithfulClaims* before) const {
-  part.state_ = std::make_shared<State>(*state_);
+  part.state_ = std::make_shared<State>(State::PartOf{*state_});
   State& fresh = *part.state_;
   reserveLarge(fresh.definitions, 2 * bytes);
   reserveLarge(fresh.body, 2 * bytes);
