@@ -116,7 +116,6 @@ bool translateInParts(const LoadedSource& source, FaithfulEmitter& emitter, cons
 // form at a time, which meets any reader error and the "No forms found"
 // stop and emits. Scanning is cheap next to holding every form of a long
 // program at once.
-
 std::unique_ptr<FaithfulEmitter> translateFaithfully(const LoadedSource& source, const PartPlan& plan,
                                                      FaithfulPartsTaken* taken) {
   FaithfulPartsTaken ignored;
