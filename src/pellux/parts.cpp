@@ -15,15 +15,6 @@ namespace {
 // take as long as the reading itself by then.
 constexpr std::size_t mostParts = 8;
 
-// Whether a form can begin with the byte: neither whitespace, nor a
-// comment, nor a closing bracket.
-bool canBeginForm(char byte) {
-  switch (byte) {
-    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': case ';': case ')': case ']': return false;
-    default: return true;
-  }
-}
-
 // The first line start at or after `from` whose byte can begin a form, or
 // the text's length.
 std::size_t nextLineStartingAForm(std::string_view text, std::size_t from) {

@@ -187,9 +187,7 @@ State stateLike(const State& state, CljArena& arena, const char* limit) {
 // whitespace and can begin a form; `to` when there is none.
 const char* guessItemStart(const char* from, const char* to) {
   for (const char* at = from; at < to; ++at) {
-    if (classOf(at[-1]) != whitespaceByte) continue;
-    const ByteClass byteClass = classOf(*at);
-    if (byteClass != whitespaceByte && byteClass != commentByte && *at != ')' && *at != ']') return at;
+    if (classOf(at[-1]) == whitespaceByte && canBeginForm(*at)) return at;
   }
   return to;
 }
@@ -592,6 +590,11 @@ CljVal readForm(State& state) {
 }  // namespace
 
 bool isSymChar(unsigned char byte) { return byteClasses[byte] >= quoteByte; }
+
+bool canBeginForm(char byte) {
+  const ByteClass byteClass = classOf(byte);
+  return byteClass != whitespaceByte && byteClass != commentByte && byte != ')' && byte != ']';
+}
 
 void refuseOversizedText(std::string_view text) {
   // Offsets are kept in 32 bits.

@@ -25,6 +25,11 @@ inline constexpr int maxNestingDepth = 1000;
 // Whether a byte may appear in a symbol.
 bool isSymChar(unsigned char byte);
 
+// Whether a form can begin with the byte: neither whitespace, nor a comment,
+// nor a closing bracket. A text or a long sequence read in parts is cut
+// before such a byte.
+bool canBeginForm(char byte);
+
 // Raises the ReaderError of a text too large to read (4 GiB or more), which
 // every reading of it raises first.
 void refuseOversizedText(std::string_view text);
