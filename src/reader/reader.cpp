@@ -237,25 +237,18 @@ CljVal joinSegments(CljKind kind, CljArena& arena, std::deque<Items>& segments, 
   CljVal* items = nullptr;
   const CljVal joined = unfilledSequence(kind, arena, count, items);
   const std::size_t jobCount = std::max<std::size_t>(std::min(concurrency.maximumJobs, count / 4096), 1);
-  std::vector<std::function<void()>> jobs;
-  jobs.reserve(jobCount);
-  for (std::size_t k = 0; k < jobCount; ++k) {
-    // Job k copies items [count * k / jobCount, count * (k + 1) / jobCount)
-    // of the whole, and lets go of each segment that lies inside them.
-    jobs.emplace_back([&, k] {
-      const std::size_t first = count * k / jobCount;
-      const std::size_t last = count * (k + 1) / jobCount;
-      for (std::size_t i = 0; i < segments.size(); ++i) {
-        const std::size_t from = std::max(first, starts[i]);
-        const std::size_t to = std::min(last, starts[i + 1]);
-        if (from >= to) continue;
-        std::memcpy(static_cast<void*>(items + from), segments[i].data() + (from - starts[i]),
-                    (to - from) * sizeof(CljVal));
-        if (first <= starts[i] && starts[i + 1] <= last) Items().swap(segments[i]);
-      }
-    });
-  }
-  concurrency.run(jobs);
+  // Each job copies its stretch of the whole, and lets go of each segment
+  // that lies inside it.
+  runInPieces(concurrency, count, jobCount, [&](std::size_t, std::size_t first, std::size_t last) {
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const std::size_t from = std::max(first, starts[i]);
+      const std::size_t to = std::min(last, starts[i + 1]);
+      if (from >= to) continue;
+      std::memcpy(static_cast<void*>(items + from), segments[i].data() + (from - starts[i]),
+                  (to - from) * sizeof(CljVal));
+      if (first <= starts[i] && starts[i + 1] <= last) Items().swap(segments[i]);
+    }
+  });
   return joined;
 }
 
