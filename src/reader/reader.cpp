@@ -63,7 +63,6 @@ bool isDigit(char byte) { return classOf(byte) == digitByte; }
 // Texts are shorter than 4 GiB, so every offset fits a value's field.
 std::uint32_t offsetOf(const State& state, const char* at) { return static_cast<std::uint32_t>(at - state.begin); }
 
-CljVal readForm(State& state);
 CljVal readFormHere(State& state);
 
 // The first byte at or after `at` that is neither whitespace nor part of a
