@@ -11,6 +11,7 @@
 #include "emitter/literals.hpp"
 #include "emitter/module.hpp"
 #include "fixtures.hpp"
+#include "pieces.hpp"
 #include "printers.hpp"
 #include "reader/reader.hpp"
 
@@ -565,14 +566,8 @@ std::string outcomeOf(Write write) {
   try {
     return write();
   } catch (const PelluxError& error) {
-    return std::string(error.kind()) + ": " + error.what() + " at " + std::to_string(error.offset());
+    return failureText(error);
   }
-}
-
-// The jobs one after the other, last first, so that no piece can lean on
-// one before it having run.
-void runBackwards(std::span<const std::function<void()>> jobs) {
-  for (std::size_t i = jobs.size(); i-- > 0;) jobs[i]();
 }
 
 // The items of a long vector (or list, for the printer) printed or emitted

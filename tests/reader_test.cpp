@@ -6,6 +6,7 @@
 #include <random>
 
 #include "pellux/stack.hpp"
+#include "pieces.hpp"
 #include "printers.hpp"
 #include "reader/reader.hpp"
 
@@ -328,15 +329,9 @@ std::string readingOf(std::string_view text, std::size_t limit, const Concurrenc
   } catch (const ReadPastLimit&) {
     out += "past the limit";
   } catch (const PelluxError& error) {
-    out += std::string(error.kind()) + ": " + error.what() + " at " + std::to_string(error.offset());
+    out += failureText(error);
   }
   return out;
-}
-
-// The jobs one after the other, last first, so that no piece can lean on
-// one before it having run.
-void runBackwards(std::span<const std::function<void()>> jobs) {
-  for (std::size_t i = jobs.size(); i-- > 0;) jobs[i]();
 }
 
 // Long top-level sequences read on in pieces of any size, wherever the cuts
