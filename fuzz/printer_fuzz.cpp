@@ -122,7 +122,6 @@ bool inspect(const CljVal& value) {
   }
 }
 
-// Every form's printed text, one per line, as the read command prints them.
 // The jobs one after the other, last first, so that no piece can lean on
 // one before it having run.
 void runBackwards(std::span<const std::function<void()>> jobs) {
@@ -141,6 +140,7 @@ std::string printAllInPieces(const ReadResult& result) {
   return std::string(out.view());
 }
 
+// Every form's printed text, one per line, as the read command prints them.
 std::string printAll(const ReadResult& result) {
   std::string out;
   for (const CljVal& form : result.forms) {
