@@ -86,19 +86,13 @@ std::string exprText(const CljVal& value, int indent) {
   return std::string(out.text());
 }
 
-// The jobs one after the other, last first, so that no piece can lean on
-// one before it having run.
-void runBackwards(std::span<const std::function<void()>> jobs) {
-  for (std::size_t i = jobs.size(); i-- > 0;) jobs[i]();
-}
-
 // As the compile command does it with a large text: in parts, here as small
 // as they come, cut at every line that could start a form (or in one part),
 // and with every long form read and emitted in pieces as small as they come.
 Outcome emitInParts(std::string_view text, std::size_t maximumParts) {
   Outcome outcome;
   try {
-    const PartPlan plan{1, maximumParts, Concurrency{runBackwards, 3, 1, 2, 1}};
+    const PartPlan plan{1, maximumParts, Concurrency{fuzzcheck::runBackwards, 3, 1, 2, 1}};
     const auto prepare = [](ModuleEmitter& module, std::size_t, const Concurrency* alone) { module.share(alone); };
     const auto parts = translateInParts<ModuleEmitter>("input.clj", text, prepare, plan);
     std::vector<const ModuleEmitter*> modules;

@@ -122,16 +122,10 @@ bool inspect(const CljVal& value) {
   }
 }
 
-// The jobs one after the other, last first, so that no piece can lean on
-// one before it having run.
-void runBackwards(std::span<const std::function<void()>> jobs) {
-  for (std::size_t i = jobs.size(); i-- > 0;) jobs[i]();
-}
-
 // The forms printed with the items of every list or vector of two or more
 // printed in pieces as small as they come.
 std::string printAllInPieces(const ReadResult& result) {
-  const Concurrency concurrency{runBackwards, 3, 1, 1, 1};
+  const Concurrency concurrency{fuzzcheck::runBackwards, 3, 1, 1, 1};
   TextBuffer out;
   for (const CljVal& form : result.forms) {
     appendPrinted(out, form, concurrency);
