@@ -39,10 +39,7 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   // Room for about this many bytes in all, to spare regrowing.
-  void reserve(std::size_t bytes) {
-    const std::size_t size = buffer_.size();
-    if (bytes > size) (void)buffer_.room(bytes - size);
-  }
+  void reserve(std::size_t bytes) { buffer_.reserve(bytes); }
 
   void put(std::string_view text) {
     if (mode_ != Mode::plain) [[unlikely]] {

@@ -71,8 +71,11 @@ class TextBuffer {
     end_ = at + text.size();
   }
 
-  // Room for `bytes` more bytes without growing.
-  void reserve(std::size_t bytes) { (void)room(bytes); }
+  // Room for `bytes` in all, so that a text of up to that size does not
+  // grow again.
+  void reserve(std::size_t bytes) {
+    if (bytes > size()) (void)room(bytes - size());
+  }
 
   std::size_t size() const { return static_cast<std::size_t>(end_ - begin()); }
   std::string_view view() const { return {begin(), size()}; }
