@@ -41,6 +41,7 @@
 #include "pellux/stack.hpp"
 #include "pellux/translate.hpp"
 #include "reader/reader.hpp"
+#include "types/jobs.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -62,32 +63,6 @@ struct PartPlan {
 // start of a line that begins with a byte that can begin a form. A small text
 // is one part.
 std::vector<std::size_t> partStarts(std::string_view text, const PartPlan& plan);
-
-// Goes through a text cut at `starts` as going through it in one go would:
-// from where the stretch before stopped (the text's start first), the guessed
-// part that starts exactly there counts, `counted(index)`; where none does,
-// `bridge(from, to)` goes through the text from there up to the next guessed
-// part's start (or the text's end) again. Each returns where it stopped, or
-// nothing to end here.
-template <typename Counted, typename Bridge>
-void followParts(const std::vector<std::size_t>& starts, std::size_t textSize, Counted counted, Bridge bridge) {
-  std::size_t reached = 0;  // where going through in one go would stand
-  std::size_t next = 0;     // the first guessed part not yet looked at
-  for (;;) {
-    // Parts that start before that point were covered so far.
-    while (next < starts.size() && starts[next] < reached) ++next;
-    std::optional<std::size_t> stop;
-    if (next < starts.size() && starts[next] == reached) {
-      stop = counted(next++);
-    } else if (reached >= textSize) {
-      return;
-    } else {
-      stop = bridge(reached, next < starts.size() ? starts[next] : textSize);
-    }
-    if (!stop) return;
-    reached = *stop;
-  }
-}
 
 // A part: the stretch it reads and the module it feeds.
 template <typename Module>

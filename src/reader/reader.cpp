@@ -9,8 +9,8 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -303,28 +303,36 @@ CljVal readRestInPieces(State& state, const char* opener, const char* at, std::s
     for (ItemsPiece& piece : pieces) jobs.emplace_back([&state, &piece, closer] { readPiece(state, piece, closer); });
     concurrency.run(jobs);
 
+    // Where the reading stands after each stretch that counts: the closer
+    // ends the sequence, the end of the text fails it.
     const char* reached = at;
-    std::size_t next = 0;  // the first piece not yet looked at
-    for (;;) {
-      while (next < pieces.size() && pieces[next].begin < reached) ++next;
-      ItemsEnd end;
-      const char* stop;
-      if (next < pieces.size() && pieces[next].begin == reached) {
-        ItemsPiece& piece = pieces[next++];
-        if (piece.end == ItemsEnd::failed) std::rethrow_exception(piece.failure);
-        state.arena->adopt(std::move(piece.arena));
-        segments.push_back(std::move(piece.items));
-        end = piece.end;
-        stop = piece.stop;
-      } else if (reached < roundEnd) {
-        std::tie(end, stop) = readHere(reached, next < pieces.size() ? pieces[next].begin : roundEnd);
-      } else {
-        break;
-      }
+    const char* closerAt = nullptr;
+    const auto followed = [&](ItemsEnd end, const char* stop) -> std::optional<std::size_t> {
       if (end == ItemsEnd::unterminated) throw ReaderError(unterminated, offsetOf(state, opener));
-      if (end == ItemsEnd::closed) return finish(stop);
+      if (end == ItemsEnd::closed) {
+        closerAt = stop;
+        return std::nullopt;
+      }
       reached = stop;
-    }
+      return static_cast<std::size_t>(stop - at);
+    };
+    std::vector<std::size_t> starts;
+    starts.reserve(pieces.size());
+    for (const ItemsPiece& piece : pieces) starts.push_back(static_cast<std::size_t>(piece.begin - at));
+    followParts(
+        starts, span,
+        [&](std::size_t k) {
+          ItemsPiece& piece = pieces[k];
+          if (piece.end == ItemsEnd::failed) std::rethrow_exception(piece.failure);
+          state.arena->adopt(std::move(piece.arena));
+          segments.push_back(std::move(piece.items));
+          return followed(piece.end, piece.stop);
+        },
+        [&](std::size_t from, std::size_t to) {
+          const auto [end, stop] = readHere(at + from, at + to);
+          return followed(end, stop);
+        });
+    if (closerAt) return finish(closerAt);
     at = reached;
   }
 }

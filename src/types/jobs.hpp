@@ -1,7 +1,9 @@
 // How one very large form may be shared out among threads: the reader reads
 // the items of a long top-level list or vector in pieces, the printer and the
 // emitter write the items of one with many in pieces, each piece on a thread
-// of its own. The command layer, which owns the threads, says how.
+// of its own. The command layer, which owns the threads, says how. A text
+// read in parts and a sequence read in pieces are both cut where a guess
+// says, and both follow their cuts as reading in one go would (followParts).
 #pragma once
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -84,6 +87,32 @@ inline char* copyInPieces(const Concurrency& concurrency, std::span<const std::s
     }
   });
   return at;
+}
+
+// Goes through a text cut at `starts` as going through it in one go would:
+// from where the stretch before stopped (the text's start first), the guessed
+// part that starts exactly there counts, `counted(index)`; where none does,
+// `bridge(from, to)` goes through the text from there up to the next guessed
+// part's start (or the text's end) again. Each returns where it stopped, or
+// nothing to end here.
+template <typename Counted, typename Bridge>
+void followParts(const std::vector<std::size_t>& starts, std::size_t textSize, Counted counted, Bridge bridge) {
+  std::size_t reached = 0;  // where going through in one go would stand
+  std::size_t next = 0;     // the first guessed part not yet looked at
+  for (;;) {
+    // Parts that start before that point were covered so far.
+    while (next < starts.size() && starts[next] < reached) ++next;
+    std::optional<std::size_t> stop;
+    if (next < starts.size() && starts[next] == reached) {
+      stop = counted(next++);
+    } else if (reached >= textSize) {
+      return;
+    } else {
+      stop = bridge(reached, next < starts.size() ? starts[next] : textSize);
+    }
+    if (!stop) return;
+    reached = *stop;
+  }
 }
 
 }  // namespace pellux
