@@ -10,6 +10,7 @@
 #include "pellux/faithful_translation.hpp"
 #include "pellux/parts.hpp"
 #include "pellux/translate.hpp"
+#include "pieces.hpp"
 #include "printers.hpp"
 
 namespace pellux {
@@ -87,7 +88,7 @@ Outcome outcomeOf(Run run) {
   try {
     outcome.handed = run();
   } catch (const PelluxError& error) {
-    outcome.failure = std::string(error.kind()) + ": " + error.what() + " at " + std::to_string(error.offset());
+    outcome.failure = failureText(error);
   } catch (const CommandStop& stop) {
     outcome.failure = "stop: " + stop.line;
   }
