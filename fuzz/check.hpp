@@ -7,8 +7,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,12 +17,6 @@ namespace fuzzcheck {
   if (!detail.empty()) std::fprintf(stderr, "  detail: %.*s\n", static_cast<int>(detail.size()), detail.data());
   std::fflush(stderr);
   __builtin_trap();
-}
-
-// The jobs one after the other, last first, so that no piece can lean on
-// one before it having run.
-inline void runBackwards(std::span<const std::function<void()>> jobs) {
-  for (std::size_t i = jobs.size(); i-- > 0;) jobs[i]();
 }
 
 }  // namespace fuzzcheck

@@ -10,12 +10,9 @@
 //    here from emitExpr alone and must match byte for byte;
 //  - every text emitExpr returns at indent 2 starts with that indent;
 //  - the pipeline the compile command takes (translate, one form in memory
-//    at a time) gives the same module, or the same error, and so does the
-//    text read in parts on several threads, its long forms read and emitted
-//    in pieces;
+//    at a time) gives the same module, or the same error;
 //  - emitting twice gives the same result.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,7 +21,6 @@
 #include "check.hpp"
 #include "emitter/forms.hpp"
 #include "emitter/module.hpp"
-#include "pellux/parts.hpp"
 #include "pellux/translate.hpp"
 #include "reader/reader.hpp"
 
@@ -86,26 +82,6 @@ std::string exprText(const CljVal& value, int indent) {
   return std::string(out.text());
 }
 
-// As the compile command does it with a large text: in parts, here as small
-// as they come, cut at every line that could start a form (or in one part),
-// and with every long form read and emitted in pieces as small as they come.
-Outcome emitInParts(std::string_view text, std::size_t maximumParts) {
-  Outcome outcome;
-  try {
-    const PartPlan plan{1, maximumParts, Concurrency{fuzzcheck::runBackwards, 3, 1, 2, 1}};
-    const auto prepare = [](ModuleEmitter& module, std::size_t, const Concurrency* alone) { module.share(alone); };
-    const auto parts = translateInParts<ModuleEmitter>("input.clj", text, prepare, plan);
-    std::vector<const ModuleEmitter*> modules;
-    for (const auto* part : parts.inOrder) modules.push_back(&part->module);
-    for (const std::string_view piece : modulePieces(modules)) outcome.text += piece;
-  } catch (const PelluxError& error) {
-    outcome = failure(error);
-  } catch (const CommandStop&) {
-    outcome.text = emitProgram({});
-  }
-  return outcome;
-}
-
 bool isDefinition(const CljVal& form) {
   if (form.kind != ckList || form.items().empty()) return false;
   const CljVal& head = form.items()[0];
@@ -153,10 +129,6 @@ std::string assemble(std::span<const CljVal> forms) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const Outcome streamed = emitStreaming(text);
-  for (const std::size_t maximumParts : {1, 8}) {
-    const Outcome inParts = emitInParts(text, maximumParts);
-    FUZZ_REQUIRE(inParts == streamed, describe(streamed) + "\n---- in parts:\n" + describe(inParts));
-  }
   ReadResult result;
   try {
     result = readAll(text);

@@ -9,9 +9,7 @@
 //    starts with "rt" (checked on the declarations it writes);
 //  - translating twice gives the same result;
 //  - the scan of the text for the top-level definitions finds what the read
-//    forms define, in the same order;
-//  - the whole pipeline in parts of one byte on, up to eight, gives what it
-//    gives in one go, module or failure.
+//    forms define, in the same order.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,9 +17,6 @@
 #include "check.hpp"
 #include "emitter/faithful/definitions.hpp"
 #include "emitter/faithful/faithful.hpp"
-#include "pellux/faithful_translation.hpp"
-#include "pellux/parts.hpp"
-#include "pellux/stop.hpp"
 #include "reader/reader.hpp"
 
 using namespace pellux;
@@ -74,26 +69,10 @@ void checkDeclaredNames(const std::string& module) {
   }
 }
 
-// The module, or the failure, of the whole pipeline in parts of `plan`.
-std::string pipelineOutcome(const LoadedSource& source, const PartPlan& plan) {
-  try {
-    return translateFaithfully(source, plan)->finish();
-  } catch (const PelluxError& error) {
-    return std::string(error.kind()) + ": " + error.what() + " at " + std::to_string(error.offset());
-  } catch (const CommandStop& stop) {
-    return "stop: " + stop.line;
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  // In parts as small as they come, the translation is the one in one go,
-  // reader errors included.
-  const LoadedSource source{"fuzz.clj", text, true};
-  const std::string inOneGo = pipelineOutcome(source, {1, 1});
-  FUZZ_REQUIRE(pipelineOutcome(source, {1, 8}) == inOneGo, inOneGo);
   ReadResult read;
   try {
     read = readAll(text);

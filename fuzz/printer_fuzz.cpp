@@ -2,8 +2,7 @@
 //
 // Properties:
 //  - the printer never throws, on any tree the reader builds;
-//  - printing is deterministic, and printing the items of a list or vector
-//    in pieces gives the same text;
+//  - printing is deterministic;
 //  - every float prints as text that reads back (strtod) as the same double,
 //    with no more digits than the shortest such text, in fixed notation
 //    exactly when the decimal point falls in the window -6..17;
@@ -16,15 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "check.hpp"
 #include "reader/reader.hpp"
-#include "types/buffer.hpp"
-#include "types/jobs.hpp"
 
 using namespace pellux;
 
@@ -122,18 +117,6 @@ bool inspect(const CljVal& value) {
   }
 }
 
-// The forms printed with the items of every list or vector of two or more
-// printed in pieces as small as they come.
-std::string printAllInPieces(const ReadResult& result) {
-  const Concurrency concurrency{fuzzcheck::runBackwards, 3, 1, 1, 1};
-  TextBuffer out;
-  for (const CljVal& form : result.forms) {
-    appendPrinted(out, form, concurrency);
-    out.put('\n');
-  }
-  return std::string(out.view());
-}
-
 // Every form's printed text, one per line, as the read command prints them.
 std::string printAll(const ReadResult& result) {
   std::string out;
@@ -160,7 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string printed = printAll(result);
   FUZZ_REQUIRE(printAll(result) == printed, "two printings differ");
-  FUZZ_REQUIRE(printAllInPieces(result) == printed, "printing in pieces differs");
 
   bool stable = true;
   for (const CljVal& form : result.forms) stable = inspect(form) && stable;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -11,7 +10,6 @@
 #include "emitter/literals.hpp"
 #include "emitter/module.hpp"
 #include "fixtures.hpp"
-#include "pieces.hpp"
 #include "printers.hpp"
 #include "reader/reader.hpp"
 
@@ -558,54 +556,6 @@ TEST(DeepNesting, WithinTheReaderBound) {
   }
   expected += "5";
   EXPECT_EQ(emitSource(repeat("(let [] ", lets) + "5" + repeat(")", lets), 0), expected);
-}
-
-// What `write` gives: its text, or the failure with its offset.
-template <typename Write>
-std::string outcomeOf(Write write) {
-  try {
-    return write();
-  } catch (const PelluxError& error) {
-    return failureText(error);
-  }
-}
-
-// The items of a long vector (or list, for the printer) printed or emitted
-// in pieces give the text, or the first error in the items' order, that
-// writing in one go gives.
-TEST(InPieces, PrintingAndEmittingGiveWhatOneGoGives) {
-  const std::string_view texts[] = {
-      "[1 2.5 \"s\\n\" :k x-y? nil true (f 1) [2 3] '(4) (let [a 1] (println a) a) (if 1 2 3) 5]",
-      "(f 1 2 3 4 5 6 7 8 9)",
-      "[1 2 (if) 3 4 (fn) 5 6]",
-      "[1 2 3 4 5 6 (1 2) 7]",
-      "[(do) (do 1 2) (quote a) (quote [b c]) (def x 1) (defn f [y] y) (fn [] 1)]",
-      "[a]",
-      "[]",
-      "x",
-  };
-  Concurrency concurrency{runBackwards, 1, 0, 1, 1};
-  for (const std::string_view text : texts) {
-    const OneForm one = readOne(text);
-    const std::string printed = printValue(one.form());
-    const std::string emitted = outcomeOf([&] { return exprText(one.form(), 2); });
-    for (const std::size_t jobs : {2, 3, 8}) {
-      for (const std::size_t pieceItems : {1, 2, 3}) {
-        concurrency.maximumJobs = jobs;
-        concurrency.pieceItems = pieceItems;
-        TextBuffer inPieces;
-        appendPrinted(inPieces, one.form(), concurrency);
-        EXPECT_EQ(inPieces.view(), printed) << text << " in " << jobs << " pieces of " << pieceItems << "+";
-        const std::string emittedInPieces = outcomeOf([&] {
-          Output out;
-          out.put("  ");
-          emitExpr(out, one.form(), 2, concurrency);
-          return std::string(out.text().substr(2));
-        });
-        EXPECT_EQ(emittedInPieces, emitted) << text << " in " << jobs << " pieces of " << pieceItems << "+";
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -308,9 +308,7 @@ TEST(FaithfulDefinitions, TopLevelDoHoldsTopLevelForms) {
 // it must find what the survey of the read forms finds.
 TEST(FaithfulDefinitions, TheTextScanFindsWhatTheReadFormsDefine) {
   struct Recorder final : faithful::DefinitionSink {
-    void found(const faithful::Definition& definition) override {
-      seen.push_back(describeDefinition(definition));
-    }
+    void found(const faithful::Definition& definition) override { seen.push_back(describeDefinition(definition)); }
     std::vector<std::string> seen;
   };
   const std::string_view texts[] = {
@@ -319,7 +317,8 @@ TEST(FaithfulDefinitions, TheTextScanFindsWhatTheReadFormsDefine) {
       "(def 1x 2) (declare 1y z) (def -x 1) (def +1 2) (def .5 1) (def .a 1) (def -.5 1) (def - 1) (def +. 1)",
       "(def :k 1) (def nil 1) (def true 1) (defn false [] 1) (def nils 1) (def a:b 1) (def a'b 1) (def 1.5.x 1)",
       "(def s \"a(\\\"b)\\\\\") (def t \"]\") ; (def hidden 1)\n(def shown ; (def nope 2)\n 3)",
-      "'(def q 1) (quote (def q2 1)) (def 'q3 1) ' (def q4 1) ((def x 1)) (\"def\" y) ([def] z) (def) (defn) (def last 1)",
+      "'(def q 1) (quote (def q2 1)) (def 'q3 1) ' (def q4 1) ((def x 1)) (\"def\" y) ([def] z) (def) (defn) (def last "
+      "1)",
       "[(def v 1)] (def w [1 (def inner 2)]) (do) () (do [] \"\" 'x) (def ([x]) 1)",
       "\t(def\v x\f 1)\r\n(def\ry 2)(def z 3)(defn(a)) (do(def dd 1))",
       "(def a ; none yet\n) (def b\n1) (defn c \"doc\") (defn d \"doc\" [x 'y [z] \"w\" ; v\n u] 1) (defn e)",
@@ -334,36 +333,6 @@ TEST(FaithfulDefinitions, TheTextScanFindsWhatTheReadFormsDefine) {
     faithful::scanDefinitions(text, fromText);
     EXPECT_EQ(fromText.seen, fromForms.seen);
     EXPECT_FALSE(fromForms.seen.empty());
-  }
-}
-
-// A stretch of a text scans the forms that start in it; a form that goes on
-// past the limit is left whole for a later scan, and a form the reader
-// refuses ends the scan of the whole text.
-TEST(FaithfulDefinitions, AStretchScansTheFormsThatStartInIt) {
-  struct StretchCase {
-    std::string_view text;
-    std::size_t begin, end, limit;
-    std::vector<std::string> found;
-    std::size_t stop;
-    bool gaveUp;
-  };
-  const StretchCase cases[] = {
-      {"(def a 1)\n(def b 2)\n(def c 3)", 10, 20, 20, {"def b binds arity -1 at 10"}, 20, false},
-      {"(def a 1)\n(def b 2)\n(def c 3)", 0, 12, 30, {"def a binds arity -1 at 0", "def b binds arity -1 at 10"}, 20, false},
-      {"(do (def a 1)\n(def b 2))\n(def c 3)", 0, 14, 14, {}, 0, false},
-      {"(def a 1) (do (def b 1)\n(def c 2)) (def d 1)", 0, 24, 24, {"def a binds arity -1 at 0"}, 10, false},
-      {"(def a 1) (do (def b 1) ] (def c 2)", 0, 35, 35, {"def a binds arity -1 at 0", "def b binds arity -1 at 10"}, 10,
-       true},
-      {"(def a 1)   \n  ", 0, 13, 15, {"def a binds arity -1 at 0"}, 15, false},
-  };
-  for (const StretchCase& c : cases) {
-    const faithful::DefinitionsScan scan = faithful::scanDefinitions(c.text, c.begin, c.end, c.limit);
-    std::vector<std::string> found;
-    for (const faithful::Definition& definition : scan.found) found.push_back(describeDefinition(definition));
-    EXPECT_EQ(found, c.found) << c.text;
-    EXPECT_EQ(scan.stop, c.stop) << c.text;
-    EXPECT_EQ(scan.gaveUp, c.gaveUp) << c.text;
   }
 }
 

@@ -2,11 +2,8 @@
 
 #include <bit>
 #include <cmath>
-#include <functional>
 #include <random>
 
-#include "pellux/stack.hpp"
-#include "pieces.hpp"
 #include "printers.hpp"
 #include "reader/reader.hpp"
 
@@ -303,80 +300,6 @@ TEST(Reader, FormReaderGivesFormsOneAtATime) {
   ASSERT_FALSE(reader.atEnd());
   EXPECT_EQ(printValue(reader.next()), "b");
   EXPECT_TRUE(reader.atEnd());
-}
-
-// A value with the offset of every value in it, so that two readings can be
-// compared whole.
-std::string withOffsets(const CljVal& value) {
-  std::string out = std::to_string(value.offset) + ":";
-  if (value.kind == ckList || value.kind == ckVector) {
-    out += value.kind == ckList ? "(" : "[";
-    for (const CljVal& item : value.items()) out += withOffsets(item) + " ";
-    return out + ")";
-  }
-  return out + std::string(kindName(value.kind)) + " " + printValue(value);
-}
-
-// What reading the forms of a text gives, each with its offsets, up to the
-// first failure, with its offset; the reading stops before bytes from
-// `limit` on.
-std::string readingOf(std::string_view text, std::size_t limit, const Concurrency* concurrency) {
-  CljArena arena;
-  std::string out;
-  try {
-    FormReader reader(text, arena, 0, limit, concurrency);
-    while (!reader.atEnd()) out += withOffsets(reader.next()) + " | ";
-  } catch (const ReadPastLimit&) {
-    out += "past the limit";
-  } catch (const PelluxError& error) {
-    out += failureText(error);
-  }
-  return out;
-}
-
-// Long top-level sequences read on in pieces of any size, wherever the cuts
-// fall (in strings, comments, nested forms, quotes, between a token and its
-// end), give exactly the forms, offsets and errors of reading in one go, to
-// any limit.
-TEST(Reader, ALongSequenceReadInPiecesReadsAsInOneGo) {
-  const std::string texts[] = {
-      "[1 2 3 4 5 6 7 8 9 10 11 12]",
-      "(f 1 \"a b\" [2 3] ; c ] d\n 4 5) (g) [h]",
-      "[1 \"x ] y\" 2 ; ] 3\n 4 'q '(5 6) 7 \"a\\nb\\\" ]\" 8]\n[9]",
-      "[1 2 3 (4",
-      "[1 2 3 4",
-      "[1 2 ) 3 4]",
-      "[1 2 (3 4]",
-      "[1 2 99999999999999999999 3 4 5]",
-      "[1 [2 [3 [4 [5]]] 6] 7 8 () [] 9]",
-      "[a b c] x y (z 1 2 3)",
-      "[1 2 " + repeated("[", maxNestingDepth) + repeated("]", maxNestingDepth) + " 3 4]",
-      "[1 2 " + repeated("(", maxNestingDepth - 1) + "x" + repeated(")", maxNestingDepth - 1) + " 3 4]",
-      "[1 2 3 4 ' ; q\n 5 6 '\n",
-      "[-1 +2 -.5 3. :k nil true false \"\" x-y? 4]",
-  };
-  // One team of threads for every reading, as a command has.
-  ThreadTeam team(commandStackBytes);
-  const JobRunner threads = [&team](std::span<const std::function<void()>> jobs) { team.run(jobs); };
-  for (const std::string& text : texts) {
-    // Every limit for the short texts, a few for the deep ones.
-    const std::size_t step = text.size() > 100 ? text.size() / 7 : 1;
-    for (std::size_t limit = 0; limit <= text.size() + 1; limit += step) {
-      const std::string inOneGo = readingOf(text, limit, nullptr);
-      // Real threads too for the reading without a limit.
-      std::vector<JobRunner> runners{runBackwards};
-      if (limit > text.size()) runners.push_back(threads);
-      for (const JobRunner& run : runners) {
-        for (const std::size_t sequenceBytes : {0, 1, 5}) {
-          for (const std::size_t pieceBytes : {1, 2, 3, 7}) {
-            Concurrency concurrency{run, 3, sequenceBytes, pieceBytes, 1};
-            EXPECT_EQ(readingOf(text, limit, &concurrency), inOneGo)
-                << text << " to " << limit << " after " << sequenceBytes << " in pieces of " << pieceBytes;
-          }
-        }
-      }
-    }
-  }
 }
 
 TEST(Reader, SymbolCharacters) {

@@ -3,13 +3,9 @@
 // conditionals, sequencing, quoting, and calls for every other head.
 #include "emitter/forms.hpp"
 
-#include <algorithm>
 #include <array>
-#include <exception>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "emitter/literals.hpp"
 
@@ -301,39 +297,6 @@ void emitExpr(Output& out, const CljVal& value, int indent) {
       break;
     case ckMap: throw EmitterError("Maps not yet supported in emitter", value.offset);
   }
-}
-
-void emitExpr(Output& out, const CljVal& value, int indent, const Concurrency& concurrency) {
-  const std::size_t count = value.kind == ckVector ? value.items().size() : 0;
-  const std::size_t pieceCount = pieceCountOf(concurrency, count);
-  if (pieceCount == 0) {
-    emitExpr(out, value, indent);
-    return;
-  }
-  // An item's text does not depend on what was written before it, and the
-  // buffer treats text the same however it arrives, so the pieces, one after
-  // the other, are the text that emitting in one go gives.
-  const std::span<const CljVal> items = value.items();
-  std::vector<Output> pieces(pieceCount);
-  runInPieces(concurrency, count, pieceCount, [&](std::size_t k, std::size_t first, std::size_t last) {
-    // Each item behind its indentation and a separator: a few times as long
-    // as its source; room never written costs nothing.
-    pieces[k].reserve(4 * sourceSpan(items.subspan(first, last - first)) + 64);
-    for (std::size_t i = first; i < last; ++i) {
-      if (i > 0) pieces[k].put(", ");
-      emitExpr(pieces[k], items[i], indent);
-    }
-  });
-  std::vector<std::string_view> texts;
-  std::size_t bytes = 0;
-  for (const Output& piece : pieces) {
-    texts.push_back(piece.text());
-    bytes += piece.text().size();
-  }
-  out.putIndent(indent);
-  out.put(vectorOpener);
-  out.putWritten(bytes, [&](char* at) { return copyInPieces(concurrency, texts, at); });
-  out.put(vectorCloser);
 }
 
 void emitSpecialForm(Output& out, std::span<const CljVal> items, int indent, std::uint32_t offset) {

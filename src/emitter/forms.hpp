@@ -12,17 +12,12 @@
 #include <span>
 
 #include "emitter/output.hpp"
-#include "types/jobs.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
 
 // The text of one value at an indent.
 void emitExpr(Output& out, const CljVal& value, int indent);
-// The same text; the items of a vector of very many are emitted in pieces by
-// the jobs that `concurrency` runs, and the first error among them in the
-// vector's order is the one raised.
-void emitExpr(Output& out, const CljVal& value, int indent, const Concurrency& concurrency);
 // The text of a non-empty list form, given its items and the offset its own
 // errors report.
 void emitSpecialForm(Output& out, std::span<const CljVal> items, int indent, std::uint32_t offset);

@@ -2,6 +2,8 @@
 // placed, and the header and block line that frame them.
 #include "emitter/module.hpp"
 
+#include <array>
+
 #include "emitter/forms.hpp"
 
 namespace pellux {
@@ -72,43 +74,28 @@ void ModuleEmitter::addForm(const CljVal& form, bool isLast) {
     out.put(fallback);
     if (form.kind == ckVector) {
       out.beginTrimmed();
-      emitEntry(out, form);
+      emitExpr(out, form, 2);
       out.endTrimmed();
     } else {
       emitExpr(out, form, 0);
     }
   } else {
     out.beginTrimmed(entryBeginnings, fallback);
-    emitEntry(out, form);
+    emitExpr(out, form, 2);
     out.endTrimmed();
   }
   out.put('\n');
 }
 
-void ModuleEmitter::emitEntry(Output& out, const CljVal& form) const {
-  if (concurrency_) {
-    emitExpr(out, form, 2, *concurrency_);
-  } else {
-    emitExpr(out, form, 2);
-  }
-}
-
-std::vector<std::string_view> modulePieces(std::span<const ModuleEmitter* const> parts) {
-  std::vector<std::string_view> pieces{moduleHeader};
-  bool anyMainEntry = false;
-  for (const ModuleEmitter* part : parts) {
-    pieces.push_back(part->definitionsText());
-    anyMainEntry = anyMainEntry || !part->mainBodyText().empty();
-  }
-  if (anyMainEntry) pieces.push_back(mainBlockStart);
-  for (const ModuleEmitter* part : parts) pieces.push_back(part->mainBodyText());
-  return pieces;
+std::vector<std::string_view> ModuleEmitter::pieces() const {
+  // The block line only when the block has entries.
+  if (mainBody_.text().empty()) return {moduleHeader, definitions_.text()};
+  return {moduleHeader, definitions_.text(), mainBlockStart, mainBody_.text()};
 }
 
 std::string ModuleEmitter::finish() const {
-  const ModuleEmitter* const parts[] = {this};
   std::string module;
-  for (const std::string_view piece : modulePieces(parts)) module += piece;
+  for (const std::string_view piece : pieces()) module += piece;
   return module;
 }
 

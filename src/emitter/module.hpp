@@ -6,7 +6,6 @@
 // module is unfinished and must not be used further.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "emitter/output.hpp"
-#include "types/jobs.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -23,31 +21,18 @@ class ModuleEmitter {
  public:
   // Room for about this many bytes of module text, to spare regrowing.
   void reserve(std::size_t bytes);
-  // Where a very long top-level vector may emit its items in pieces on
-  // several threads (nullptr: nowhere); the text is the same.
-  void share(const Concurrency* concurrency) { concurrency_ = concurrency; }
   // `isLast` tells whether this is the program's final top-level form.
   void addForm(const CljVal& form, bool isLast);
+  // The module text as consecutive pieces, valid until the emitter changes,
+  // so that a caller can write it without joining it first.
+  std::vector<std::string_view> pieces() const;
   // The whole module text in one string.
   std::string finish() const;
 
-  // The text of the definitions and of the main block's entries so far.
-  std::string_view definitionsText() const { return definitions_.text(); }
-  std::string_view mainBodyText() const { return mainBody_.text(); }
-
  private:
-  // A main-block entry's text at level 2, a vector's items in pieces where
-  // they may be.
-  void emitEntry(Output& out, const CljVal& form) const;
-
   Output definitions_;
   Output mainBody_;
-  const Concurrency* concurrency_ = nullptr;
 };
-
-// The module text of a program whose consecutive parts were emitted by
-// separate emitters, in order, as pieces that point into them.
-std::vector<std::string_view> modulePieces(std::span<const ModuleEmitter* const> parts);
 
 // The whole module text for a sequence of top-level forms.
 std::string emitProgram(std::span<const CljVal> forms);

@@ -14,7 +14,6 @@
 #include "emitter/module.hpp"
 #include "pellux/build.hpp"
 #include "pellux/files.hpp"
-#include "pellux/parts.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
 #include "pellux/translate.hpp"
@@ -32,39 +31,18 @@ bool sameFile(const std::string& a, const std::string& b) {
   return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
-// The printed forms of one part of a text, one line each.
-struct PrintedLines {
-  TextBuffer text;
-  std::vector<std::size_t> lineEnds;
-  const Concurrency* concurrency = nullptr;  // where a long form may print in pieces
-
-  void addForm(const CljVal& form, bool /*isLast*/) {
-    if (concurrency) {
-      appendPrinted(text, form, *concurrency);
-    } else {
-      appendPrinted(text, form);
-    }
-    text.put('\n');
-    lineEnds.push_back(text.size());
-  }
-};
-
 using ModuleWriter = std::function<void(const std::string&, std::span<const std::string_view>)>;
 
 void compileTo(const std::string& input, const std::string& output, LoadedSource& source, const ModuleWriter& write) {
   loadSource(input, source);
-  const auto prepare = [](ModuleEmitter& part, std::size_t bytes, const Concurrency* alone) {
-    // Generated text is longer than its source, several times as long for
-    // many tiny forms, and regrowing copies it into fresh memory; untouched
-    // reserved memory costs nothing.
-    part.reserve(std::min<std::size_t>(5 * bytes, std::size_t{1} << 30));
-    part.share(alone);
-  };
-  const auto parts = translateInParts<ModuleEmitter>(source.path, source.text, prepare);
+  ModuleEmitter module;
+  // Generated text is longer than its source, several times as long for
+  // many tiny forms, and regrowing copies it into fresh memory; untouched
+  // reserved memory costs nothing.
+  module.reserve(std::min<std::size_t>(5 * source.text.size(), std::size_t{1} << 30));
+  translate(source.path, source.text, module);
   refuseToOverwriteInput(input, output);
-  std::vector<const ModuleEmitter*> modules;
-  for (const auto* part : parts.inOrder) modules.push_back(&part->module);
-  write(output, modulePieces(modules));
+  write(output, module.pieces());
   printLine("Generated: " + output);
 }
 
@@ -77,6 +55,8 @@ void loadSource(const std::string& path, LoadedSource& source) {
   // memory.
   source.text = readFile(path, noOffset);
   source.loaded = true;
+  // Before any command makes room for what the text will give.
+  refuseOversizedText(source.text);
 }
 
 void refuseToOverwriteInput(const std::string& input, const std::string& output) {
@@ -89,23 +69,23 @@ void refuseToOverwriteInput(const std::string& input, const std::string& output)
 void readCommand(const std::string& input, LoadedSource& source) {
   loadSource(input, source);
   // Every form is read before any line goes out, so a reader error leaves
-  // standard output untouched. The lines collect meanwhile, each part of the
-  // text in its own buffer, and each form's tree is dropped once printed
-  // there: memory holds the source, the printed text (about as long) and one
-  // form per part.
-  const auto parts =
-      readInParts<PrintedLines>(source.text, [](PrintedLines& lines, std::size_t bytes, const Concurrency* alone) {
-        // Reserved room that is never written costs nothing.
-        lines.text.reserve(bytes + bytes / 4 + 64);
-        lines.concurrency = alone;
-      });
-  for (const auto* part : parts.inOrder) {
-    const std::string_view lines = part->module.text.view();
-    std::size_t lineStart = 0;
-    for (const std::size_t lineEnd : part->module.lineEnds) {
-      printLineEnded(lines.substr(lineStart, lineEnd - lineStart));
-      lineStart = lineEnd;
-    }
+  // standard output untouched. The lines collect meanwhile in one buffer,
+  // and each form's tree is dropped once printed there: memory holds the
+  // source, the printed text (about as long) and one form.
+  TextBuffer lines;
+  // Reserved room that is never written costs nothing.
+  lines.reserve(source.text.size() + source.text.size() / 4 + 64);
+  std::vector<std::size_t> lineEnds;
+  forEachForm(source.text, [&](const CljVal& form, bool /*isLast*/) {
+    appendPrinted(lines, form);
+    lines.put('\n');
+    lineEnds.push_back(lines.size());
+  });
+  const std::string_view text = lines.view();
+  std::size_t lineStart = 0;
+  for (const std::size_t lineEnd : lineEnds) {
+    printLineEnded(text.substr(lineStart, lineEnd - lineStart));
+    lineStart = lineEnd;
   }
 }
 

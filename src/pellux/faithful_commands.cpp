@@ -4,14 +4,16 @@
 // on standard output.
 #include "pellux/faithful_commands.hpp"
 
+#include <algorithm>
 #include <memory>
 
+#include "emitter/faithful/faithful.hpp"
 #include "pellux/build.hpp"
 #include "pellux/commands.hpp"
-#include "pellux/faithful_translation.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
+#include "pellux/translate.hpp"
 #include "runtime/runtime_text.hpp"
 
 namespace pellux {
@@ -22,6 +24,22 @@ namespace {
 std::string directoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The translation needs to know every top-level definition before the first
+// form is emitted, so the text is gone through twice: a scan for the
+// definitions first, which makes no values, then the shared pipeline, one
+// form at a time, which meets any reader error and the "No forms found"
+// stop and emits. Scanning is cheap next to holding every form of a long
+// program at once.
+std::unique_ptr<FaithfulEmitter> translateFaithfully(const LoadedSource& source) {
+  auto emitter = std::make_unique<FaithfulEmitter>(source.path, source.text);
+  emitter->surveyText(source.text);
+  // The module is about twice as long as its source; untouched reserved
+  // memory costs nothing.
+  emitter->reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));
+  translate(source.path, source.text, *emitter);
+  return emitter;
 }
 
 }  // namespace

@@ -5,13 +5,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <deque>
-#include <exception>
-#include <functional>
 #include <limits>
-#include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace pellux {
@@ -86,9 +81,6 @@ const char* skipWhitespaceAndComments(const char* at, const char* const end) {
 
 void skipWhitespaceAndComments(State& state) { state.cursor = skipWhitespaceAndComments(state.cursor, state.end); }
 
-CljVal readRestInPieces(State& state, const char* opener, const char* at, std::size_t firstPending, char closer,
-                        CljKind kind, const char* unterminated);
-
 // Lists and vectors differ only in their closer, their kind and their message.
 CljVal readSequence(State& state, char closer, CljKind kind, const char* unterminated) {
   const char* const opener = state.cursor;
@@ -96,19 +88,11 @@ CljVal readSequence(State& state, char closer, CljKind kind, const char* untermi
   // Elements collect on one shared stack and move into the arena when the
   // sequence closes, so no sequence needs a buffer of its own.
   const std::size_t firstPending = state.pending.size();
-  // A top-level sequence still open this far from its opener is likely a
-  // very long one: the rest of it is shared out among threads.
-  const std::size_t shareAfter =
-      state.depth == 1 && canShare(state.concurrency) ? state.concurrency->sequenceBytes : SIZE_MAX;
   const char* at = opener + 1;
   for (;;) {
     at = skipWhitespaceAndComments(at, end);
     if (at == end) throw ReaderError(unterminated, offsetOf(state, opener));
     if (*at == closer) break;
-    if (at > state.limit) throw ReadPastLimit{};
-    if (static_cast<std::size_t>(at - opener) >= shareAfter) {
-      return readRestInPieces(state, opener, at, firstPending, closer, kind, unterminated);
-    }
     state.cursor = at;
     state.pending.push_back(readFormHere(state));
     at = state.cursor;
@@ -118,223 +102,6 @@ CljVal readSequence(State& state, char closer, CljKind kind, const char* untermi
   CljVal result = kind == ckList ? cljList(*state.arena, items) : cljVector(*state.arena, items);
   state.pending.resize(firstPending);
   return atOffset(result, offsetOf(state, opener));
-}
-
-// Reading the rest of a long top-level sequence in pieces, on several
-// threads at once, works as reading a large text in parts does. Each round
-// cuts the next stretch of the text where an item seems to start (after
-// whitespace, at a byte that can begin a form); that guess may be wrong, as
-// the cut may lie inside a string, a comment or a nested form. Each piece
-// reads the items that start inside it, with its own arena, and stops at
-// the first item that starts at or after its end or that would take values
-// from beyond it. A piece counts only when it starts exactly where the
-// reading before it stopped: an item reads the same wherever it is read
-// from, given the nesting depth (one, in every piece), so the pieces that
-// count read exactly the items, offsets and errors that reading on in one go
-// would. Between pieces that do not fit, the text is read again on the
-// calling thread. Each round covers twice what has been read so far, so
-// that a sequence much shorter than the text behind it costs little work
-// that is thrown away.
-
-// How reading the items of a sequence from some byte on ended: at the
-// closer, at the end of the text, at an item that starts at or after the
-// stretch's end, or (for a piece) at an item that goes past it, or failed.
-enum class ItemsEnd { closed, unterminated, reachedUntil, pastLimit, failed };
-
-using Items = std::vector<CljVal, LargePageAllocator<CljVal>>;
-
-// Where reading items stands: the start of the item being read, and how
-// many items before it are complete (a failed item may leave elements of
-// its own behind them).
-struct ItemsProgress {
-  const char* itemStart = nullptr;
-  std::size_t complete = 0;
-};
-
-// Reads the items from `at` on into state.pending, exactly as readSequence
-// does, until one of the first three ends; state.cursor is then there.
-ItemsEnd readItems(State& state, const char* at, const char* until, char closer, ItemsProgress& progress) {
-  const char* const end = state.end;
-  for (;;) {
-    at = skipWhitespaceAndComments(at, end);
-    state.cursor = at;
-    if (at == end) return ItemsEnd::unterminated;
-    if (*at == closer) return ItemsEnd::closed;
-    if (at >= until) return ItemsEnd::reachedUntil;
-    if (at > state.limit) throw ReadPastLimit{};
-    progress.itemStart = at;
-    progress.complete = state.pending.size();
-    state.pending.push_back(readFormHere(state));
-    at = state.cursor;
-  }
-}
-
-// A reading of the same text at the same depth, into `arena`, with its own
-// stack of elements.
-State stateLike(const State& state, CljArena& arena, const char* limit) {
-  State like;
-  like.begin = state.begin;
-  like.end = state.end;
-  like.cursor = state.cursor;
-  like.limit = limit;
-  like.arena = &arena;
-  like.depth = state.depth;
-  return like;
-}
-
-// The first byte at or after `from`, and before `to`, that follows
-// whitespace and can begin a form; `to` when there is none.
-const char* guessItemStart(const char* from, const char* to) {
-  for (const char* at = from; at < to; ++at) {
-    if (classOf(at[-1]) == whitespaceByte && canBeginForm(*at)) return at;
-  }
-  return to;
-}
-
-struct ItemsPiece {
-  const char* begin = nullptr;
-  const char* until = nullptr;
-  CljArena arena;
-  Items items;
-  ItemsEnd end = ItemsEnd::failed;
-  const char* stop = nullptr;
-  std::exception_ptr failure;
-};
-
-void readPiece(const State& state, ItemsPiece& piece, char closer) {
-  State here = stateLike(state, piece.arena, piece.until);
-  ItemsProgress progress;
-  try {
-    // Items take two bytes of text or more, most of them; growing the stack
-    // by doubling would copy it and touch twice the memory.
-    here.pending.reserve(static_cast<std::size_t>(piece.until - piece.begin) / 4 + 16);
-    piece.end = readItems(here, piece.begin, piece.until, closer, progress);
-    piece.stop = here.cursor;
-  } catch (const ReadPastLimit&) {
-    piece.end = ItemsEnd::pastLimit;
-    piece.stop = progress.itemStart;
-    here.pending.resize(progress.complete);
-  } catch (...) {
-    piece.end = ItemsEnd::failed;
-    piece.failure = std::current_exception();
-  }
-  piece.items = std::move(here.pending);
-}
-
-// The list or vector of the segments' items, in order, copied into the
-// arena by several threads: a large copy into fresh memory is mostly page
-// faults, which threads take in parallel, as they let go of the segments.
-CljVal joinSegments(CljKind kind, CljArena& arena, std::deque<Items>& segments, const Concurrency& concurrency) {
-  std::vector<std::size_t> starts;  // of each segment in the whole, and the whole's size
-  starts.reserve(segments.size() + 1);
-  std::size_t count = 0;
-  for (const Items& segment : segments) {
-    starts.push_back(count);
-    count += segment.size();
-  }
-  starts.push_back(count);
-  CljVal* items = nullptr;
-  const CljVal joined = unfilledSequence(kind, arena, count, items);
-  const std::size_t jobCount = std::max<std::size_t>(std::min(concurrency.maximumJobs, count / 4096), 1);
-  // Each job copies its stretch of the whole, and lets go of each segment
-  // that lies inside it.
-  runInPieces(concurrency, count, jobCount, [&](std::size_t, std::size_t first, std::size_t last) {
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      const std::size_t from = std::max(first, starts[i]);
-      const std::size_t to = std::min(last, starts[i + 1]);
-      if (from >= to) continue;
-      std::memcpy(static_cast<void*>(items + from), segments[i].data() + (from - starts[i]),
-                  (to - from) * sizeof(CljVal));
-      if (first <= starts[i] && starts[i + 1] <= last) Items().swap(segments[i]);
-    }
-  });
-  return joined;
-}
-
-// The rest of a top-level sequence from `at`, where an item starts;
-// state.pending holds the items before it from `firstPending` on.
-CljVal readRestInPieces(State& state, const char* opener, const char* at, std::size_t firstPending, char closer,
-                        CljKind kind, const char* unterminated) {
-  const Concurrency& concurrency = *state.concurrency;
-  std::deque<Items> segments;
-  segments.emplace_back(state.pending.begin() + static_cast<std::ptrdiff_t>(firstPending), state.pending.end());
-  state.pending.resize(firstPending);
-
-  // Reads on the calling thread, as the sequential reading would, into a
-  // segment of its own; returns how it ended and where.
-  const auto readHere = [&](const char* from, const char* until) {
-    State here = stateLike(state, *state.arena, state.limit);
-    ItemsProgress progress;
-    const ItemsEnd end = readItems(here, from, until, closer, progress);
-    segments.push_back(std::move(here.pending));
-    return std::pair(end, here.cursor);
-  };
-  const auto finish = [&](const char* closerAt) {
-    state.cursor = closerAt + 1;
-    return atOffset(joinSegments(kind, *state.arena, segments, concurrency), offsetOf(state, opener));
-  };
-
-  const std::size_t pieceBytes = std::max<std::size_t>(concurrency.pieceBytes, 1);
-  for (;;) {
-    const auto done = static_cast<std::size_t>(at - opener);
-    // An item past the limit is left to the reading in one go below, which
-    // raises ReadPastLimit as it should.
-    const std::size_t room = at < state.limit ? static_cast<std::size_t>(state.limit - at) : 0;
-    const std::size_t span = std::min(room, std::max(2 * done, concurrency.maximumJobs * pieceBytes));
-    const std::size_t count = std::min(concurrency.maximumJobs, span / pieceBytes);
-    if (count < 2) {
-      const auto [end, stop] = readHere(at, state.end);
-      if (end == ItemsEnd::unterminated) throw ReaderError(unterminated, offsetOf(state, opener));
-      return finish(stop);
-    }
-    const char* const roundEnd = at + span;
-    std::deque<ItemsPiece> pieces;
-    pieces.emplace_back().begin = at;
-    for (std::size_t k = 1; k < count; ++k) {
-      const char* const begin = guessItemStart(std::max(at + span * k / count, pieces.back().begin + 1), roundEnd);
-      if (begin == roundEnd) break;
-      pieces.emplace_back().begin = begin;
-    }
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      pieces[k].until = k + 1 < pieces.size() ? pieces[k + 1].begin : roundEnd;
-    }
-    std::vector<std::function<void()>> jobs;
-    jobs.reserve(pieces.size());
-    for (ItemsPiece& piece : pieces) jobs.emplace_back([&state, &piece, closer] { readPiece(state, piece, closer); });
-    concurrency.run(jobs);
-
-    // Where the reading stands after each stretch that counts: the closer
-    // ends the sequence, the end of the text fails it.
-    const char* reached = at;
-    const char* closerAt = nullptr;
-    const auto followed = [&](ItemsEnd end, const char* stop) -> std::optional<std::size_t> {
-      if (end == ItemsEnd::unterminated) throw ReaderError(unterminated, offsetOf(state, opener));
-      if (end == ItemsEnd::closed) {
-        closerAt = stop;
-        return std::nullopt;
-      }
-      reached = stop;
-      return static_cast<std::size_t>(stop - at);
-    };
-    std::vector<std::size_t> starts;
-    starts.reserve(pieces.size());
-    for (const ItemsPiece& piece : pieces) starts.push_back(static_cast<std::size_t>(piece.begin - at));
-    followParts(
-        starts, span,
-        [&](std::size_t k) {
-          ItemsPiece& piece = pieces[k];
-          if (piece.end == ItemsEnd::failed) std::rethrow_exception(piece.failure);
-          state.arena->adopt(std::move(piece.arena));
-          segments.push_back(std::move(piece.items));
-          return followed(piece.end, piece.stop);
-        },
-        [&](std::size_t from, std::size_t to) {
-          const auto [end, stop] = readHere(at + from, at + to);
-          return followed(end, stop);
-        });
-    if (closerAt) return finish(closerAt);
-    at = reached;
-  }
 }
 
 CljVal readList(State& state) { return readSequence(state, ')', ckList, "Unterminated list"); }
@@ -383,7 +150,6 @@ CljVal readStringTok(State& state) {
   state.cursor = at + 1;
   const std::string_view raw(contents, static_cast<std::size_t>(at - contents));
   if (!hasEscapes) return atOffset(viewString(*state.arena, raw), offsetOf(state, opener));
-  if (at > state.limit) throw ReadPastLimit{};
 
   char* decoded = static_cast<char*>(state.arena->allocate(raw.size()));
   std::size_t length = 0;
@@ -552,8 +318,7 @@ CljVal readQuoted(State& state) {
   ++state.cursor;
   skipWhitespaceAndComments(state);
   if (state.cursor == state.end) throw ReaderError("Unexpected end of input", offsetOf(state, quote));
-  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), offsetOf(state, quote)),
-                              readFormHere(state)};
+  const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), offsetOf(state, quote)), readFormHere(state)};
   return atOffset(cljList(*state.arena, elements), offsetOf(state, quote));
 }
 
@@ -591,28 +356,18 @@ CljVal readForm(State& state) {
 
 bool isSymChar(unsigned char byte) { return byteClasses[byte] >= quoteByte; }
 
-bool canBeginForm(char byte) {
-  const ByteClass byteClass = classOf(byte);
-  return byteClass != whitespaceByte && byteClass != commentByte && byte != ')' && byte != ']';
-}
-
 void refuseOversizedText(std::string_view text) {
   // Offsets are kept in 32 bits.
   if (text.size() >= noOffset) throw ReaderError("Source text larger than 4 GiB is not supported", 0);
 }
 
-FormReader::FormReader(std::string_view text, CljArena& arena, std::size_t start, std::size_t limit,
-                       const Concurrency* concurrency) {
+FormReader::FormReader(std::string_view text, CljArena& arena) {
   refuseOversizedText(text);
   state_.begin = text.data();
   state_.end = text.data() + text.size();
-  state_.cursor = state_.begin + std::min(start, text.size());
-  state_.limit = state_.begin + std::min(limit, text.size());
+  state_.cursor = state_.begin;
   state_.arena = &arena;
-  state_.concurrency = concurrency;
 }
-
-std::size_t FormReader::position() const { return static_cast<std::size_t>(state_.cursor - state_.begin); }
 
 bool FormReader::atEnd() {
   skipWhitespaceAndComments(state_);

@@ -6,12 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <functional>
-#include <vector>
 
 #include "types/buffer.hpp"
-#include "types/jobs.hpp"
 
 namespace pellux {
 
@@ -77,16 +73,6 @@ void CljArena::clearSlowly() {
   used_ = 0;
 }
 
-void CljArena::adopt(CljArena&& other) {
-  if (other.blocks_.empty()) return;
-  // The current block stays last and stays in use.
-  const auto at = capacity_ == 0 ? blocks_.end() : blocks_.end() - 1;
-  blocks_.insert(at, std::make_move_iterator(other.blocks_.begin()), std::make_move_iterator(other.blocks_.end()));
-  other.blocks_.clear();
-  other.used_ = 0;
-  other.capacity_ = 0;
-}
-
 CljVal cljString(CljArena& arena, std::string_view text) { return textValue(ckString, arena, text); }
 CljVal cljKeyword(CljArena& arena, std::string_view name) { return textValue(ckKeyword, arena, name); }
 CljVal cljSymbol(CljArena& arena, std::string_view name) { return textValue(ckSymbol, arena, name); }
@@ -94,23 +80,6 @@ CljVal cljSymbol(CljArena& arena, std::string_view name) { return textValue(ckSy
 CljVal cljList(CljArena& arena, std::span<const CljVal> items) { return sequenceValue(ckList, arena, items); }
 
 CljVal cljVector(CljArena& arena, std::span<const CljVal> items) { return sequenceValue(ckVector, arena, items); }
-
-CljVal unfilledSequence(CljKind kind, CljArena& arena, std::size_t count, CljVal*& items) {
-  CljVal value;
-  value.kind = kind;
-  if (count < largeSize) {
-    value.size = static_cast<std::uint32_t>(count);
-    items = count == 0 ? nullptr : static_cast<CljVal*>(arena.allocate(count * sizeof(CljVal)));
-    value.dataPayload = items;
-  } else {
-    auto* block = static_cast<CljSizedBlock*>(arena.allocate(sizeof(CljSizedBlock) + count * sizeof(CljVal)));
-    block->size = count;
-    items = reinterpret_cast<CljVal*>(block + 1);
-    value.size = largeSize;
-    value.largePayload = block;
-  }
-  return value;
-}
 
 CljVal copyLargeText(CljKind kind, CljArena& arena, std::string_view text) { return textValue(kind, arena, text); }
 
@@ -404,37 +373,6 @@ std::string floatText(double value) {
 }
 
 void appendPrinted(TextBuffer& out, const CljVal& value) { printInto(out, value, false); }
-
-void appendPrinted(TextBuffer& out, const CljVal& value, const Concurrency& concurrency) {
-  const bool sequence = value.kind == ckList || value.kind == ckVector;
-  const std::size_t count = sequence ? value.items().size() : 0;
-  const std::size_t pieceCount = pieceCountOf(concurrency, count);
-  if (pieceCount == 0) {
-    appendPrinted(out, value);
-    return;
-  }
-  // Each item prints the same wherever it goes, so that the pieces, one
-  // after the other, are the text that printing in one go gives.
-  const std::span<const CljVal> items = value.items();
-  std::vector<TextBuffer> pieces(pieceCount);
-  runInPieces(concurrency, count, pieceCount, [&](std::size_t k, std::size_t first, std::size_t last) {
-    // About as long as its source; room never written costs nothing.
-    const std::size_t source = sourceSpan(items.subspan(first, last - first));
-    pieces[k].reserve(source + source / 4 + 64);
-    for (std::size_t i = first; i < last; ++i) printInto(pieces[k], items[i], i != 0);
-  });
-  std::vector<std::string_view> texts;
-  std::size_t bytes = 2;
-  for (const TextBuffer& piece : pieces) {
-    texts.push_back(piece.view());
-    bytes += piece.size();
-  }
-  char* at = out.room(bytes);
-  *at++ = value.kind == ckList ? '(' : '[';
-  at = copyInPieces(concurrency, texts, at);
-  *at++ = value.kind == ckList ? ')' : ']';
-  out.advance(at);
-}
 
 void appendPrinted(std::string& out, const CljVal& value) {
   TextBuffer printed;

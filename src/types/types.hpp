@@ -42,7 +42,6 @@ inline constexpr std::uint32_t noOffset = 0xFFFFFFFFu;
 struct CljPair;
 struct CljVal;
 class TextBuffer;
-struct Concurrency;
 
 // Texts and sequences of up to `largeSize - 1` bytes or elements keep their
 // size in the value itself and point straight at their data; larger ones
@@ -128,9 +127,6 @@ class CljArena {
     }
     clearSlowly();
   }
-  // Takes over the data of `other`, which is left empty: values in it now
-  // live as long as this arena's.
-  void adopt(CljArena&& other);
 
  private:
   // Ordinary blocks start at this size and double up to the largest, so that
@@ -176,9 +172,6 @@ CljVal cljKeyword(CljArena& arena, std::string_view name);
 CljVal cljSymbol(CljArena& arena, std::string_view name);
 CljVal cljList(CljArena& arena, std::span<const CljVal> items);
 CljVal cljVector(CljArena& arena, std::span<const CljVal> items);
-// A list or vector of `count` items, which the caller stores at `items`
-// before the value is used.
-CljVal unfilledSequence(CljKind kind, CljArena& arena, std::size_t count, CljVal*& items);
 
 // Values whose text is `text` itself, not a copy, so `text` must outlive
 // them: the reader uses them for names and strings that it takes from the
@@ -202,15 +195,6 @@ inline CljVal viewSymbol(CljArena& arena, std::string_view name) { return viewTe
 // emitter's handling of maps can be exercised.
 CljVal buildMap(CljArena& arena, std::span<const CljPair> pairs);
 
-// How many bytes of their source the values span from the first's start to
-// the last's; 0 for values not read in order from one text.
-inline std::size_t sourceSpan(std::span<const CljVal> values) {
-  if (values.empty()) return 0;
-  const std::uint32_t first = values.front().offset;
-  const std::uint32_t last = values.back().offset;
-  return first != noOffset && last != noOffset && last >= first ? last - first : 0;
-}
-
 // A copy of `value` that records where it starts in the source.
 inline CljVal atOffset(CljVal value, std::uint32_t offset) {
   value.offset = offset;
@@ -223,9 +207,6 @@ std::string_view kindName(CljKind kind);
 std::string printValue(const CljVal& value);
 void appendPrinted(std::string& out, const CljVal& value);
 void appendPrinted(TextBuffer& out, const CljVal& value);
-// The same text; the items of a list or vector of very many are printed in
-// pieces by the jobs that `concurrency` runs.
-void appendPrinted(TextBuffer& out, const CljVal& value, const Concurrency& concurrency);
 
 // Exact powers of ten, 10^0 to 10^22, as far as a double holds them exactly:
 // a decimal of at most 15 digits is the quotient of two exact doubles, which

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "reader/reader.hpp"
 
@@ -70,22 +69,15 @@ class Scanner {
     }
   }
 
-  // Where scanning the top-level forms that start from `from` up to before
-  // `end` stopped: at the next form's start, or at the text's end; or at
-  // the start of the form where it gave up.
-  struct Stop {
-    std::size_t at;
-    bool gaveUp;
-  };
-  Stop run(std::size_t from, std::size_t end) {
-    at_ = begin_ + from;
+  // Scans every top-level form, up to the end of the text or the first form
+  // it gives up on.
+  void run() {
     for (;;) {
       at_ = skipBlank(at_);
-      const auto offset = static_cast<std::size_t>(at_ - begin_);
-      if (at_ == end_ || offset >= end) return {offset, false};
-      formOffset_ = offset;
+      if (at_ == end_) return;
+      formOffset_ = static_cast<std::size_t>(at_ - begin_);
       const char* const past = *at_ == '(' ? topList(at_, 0) : skipForm(at_);
-      if (past == nullptr) return {offset, true};
+      if (past == nullptr) return;
       at_ = past;
     }
   }
@@ -190,7 +182,10 @@ class Scanner {
       if (at == end_) return nullptr;
       switch (*at) {
         case '(':
-        case '[': ++depth; ++at; break;
+        case '[':
+          ++depth;
+          ++at;
+          break;
         case ')':
         case ']':
           ++at;
@@ -319,31 +314,6 @@ class Scanner {
 
 }  // namespace
 
-void scanDefinitions(std::string_view text, DefinitionSink& sink) { Scanner(text, sink).run(0, text.size()); }
-
-namespace {
-
-struct Collector final : DefinitionSink {
-  explicit Collector(std::vector<Definition>& into) : into(into) {}
-  void found(const Definition& definition) override { into.push_back(definition); }
-  std::vector<Definition>& into;
-};
-
-}  // namespace
-
-DefinitionsScan scanDefinitions(std::string_view text, std::size_t begin, std::size_t end, std::size_t limit) {
-  DefinitionsScan scan;
-  Collector collector(scan.found);
-  const auto stop = Scanner(text.substr(0, limit), collector).run(begin, end);
-  scan.stop = stop.at;
-  if (stop.gaveUp && limit < text.size()) {
-    // The form may only go on past the limit: it is left for a later scan,
-    // with what it defined so far.
-    while (!scan.found.empty() && scan.found.back().formOffset == stop.at) scan.found.pop_back();
-  } else {
-    scan.gaveUp = stop.gaveUp;
-  }
-  return scan;
-}
+void scanDefinitions(std::string_view text, DefinitionSink& sink) { Scanner(text, sink).run(); }
 
 }  // namespace pellux::faithful

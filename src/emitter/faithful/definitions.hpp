@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "types/types.hpp"
 
@@ -51,18 +50,5 @@ void formDefinitions(const CljVal& form, DefinitionSink& sink);
 
 // Those of every top-level form of a text, in order.
 void scanDefinitions(std::string_view text, DefinitionSink& sink);
-
-// Those of a stretch of a text, for a scan in parts: of the top-level forms
-// that start from `begin` up to before `end`, scanning no byte at or past
-// `limit`. `stop` is where the scan stopped: the next form's start, the
-// text's end, or the start of a form that goes on past `limit` (left
-// unscanned); `gaveUp` says that the scan of the whole text would stop
-// there too, and report nothing after.
-struct DefinitionsScan {
-  std::vector<Definition> found;
-  std::size_t stop = 0;
-  bool gaveUp = false;
-};
-DefinitionsScan scanDefinitions(std::string_view text, std::size_t begin, std::size_t end, std::size_t limit);
 
 }  // namespace pellux::faithful

@@ -102,43 +102,27 @@ struct FaithfulEmitter::State {
     std::string clojureName;
     std::string ident;  // the procedure (staticFn) or the module variable
     int arity = 0;      // staticFn
-    // What the survey found: how the name is defined over the whole program,
-    // and where among its definitions (`Survey::order`) it is first defined
-    // or declared, and first given a value.
+    // What the survey found: how the name is defined over the whole program.
     int definitions = 0;
     bool onlyDefn = true;
     bool declared = false;
-    std::uint32_t firstEntry = none;
-    std::uint32_t firstBinding = none;
-    int surveyedArity = -1;
   };
 
   // Every top-level name the survey or the translation met, one record per
   // name at the name's index, in one array on large pages (the records of
   // a long program are looked at anywhere in it). Records are added only
-  // while no reference to one is held. The parts of a translation in parts
-  // share their whole's and only read it.
+  // while no reference to one is held.
   struct Survey {
     faithful::NameTable globalNames;
     std::vector<Global, LargePageAllocator<Global>> globals;
     // Builtins that a top-level name of the program hides somewhere: only
     // their names need the large table.
     std::vector<const Builtin*> hiddenBuiltins;
-    // The definitions and declarations in order (indices in `globals`), and
-    // where the top-level form of each starts.
+    // The definitions and declarations in order (indices in `globals`).
     std::vector<std::uint32_t> order;
-    std::vector<std::size_t> formOffsets;
-    // Made by prepareParts: each name's first definition in order, the
-    // variables' declarations, and for each name that a module name's claim
-    // found free, the last definition whose claim did (by hash).
-    std::vector<std::uint32_t> registrationOrder;
-    std::string globalVars;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> lastMisses;
   };
 
-  // A translation in one go, which surveys the program itself.
-  State(std::string_view path, std::string_view text)
-      : sourcePath(path), sourceText(text), lines(text), ownSurvey(std::make_unique<Survey>()), survey(*ownSurvey) {
+  State(std::string_view path, std::string_view text) : sourcePath(path), lines(text) {
     // About one definition per 250 bytes in long programs: tables that never
     // rehash cost less than tables that double.
     const std::size_t expected = text.size() / 250;
@@ -146,26 +130,10 @@ struct FaithfulEmitter::State {
     survey.globals.reserve(expected);
     names.reserve(expected);
   }
-  // A part of a translation in parts, on its whole's survey and names.
-  struct PartOf {
-    const State& whole;
-  };
-  explicit State(PartOf part)
-      : sourcePath(part.whole.sourcePath),
-        sourceText(part.whole.sourceText),
-        lines(part.whole.sourceText),
-        names(&part.whole.names),
-        survey(*part.whole.ownSurvey),
-        inPart(true) {
-    names.logMisses(&misses);
-  }
-
   std::string sourcePath;
-  std::string_view sourceText;
   LineIndex lines;
   NimNames names;
-  std::unique_ptr<Survey> ownSurvey;
-  Survey& survey;
+  Survey survey;
 
   // What the translation has met of each name: registered (met by the
   // translation, not only by the survey) and bound (its first definition
@@ -177,21 +145,6 @@ struct FaithfulEmitter::State {
   // The function values of staticFn names used as values, by name index.
   std::unordered_map<std::uint32_t, std::string> valueIdents;
 
-  // A part translates from the definitions before its first form on, with
-  // the module's names claimed by its whole beforehand (see prepareParts);
-  // what it claims itself, and every name it found free in the module, is
-  // noted for the whole to check.
-  bool inPart = false;
-  bool started = false;
-  bool lostTrack = false;  // it met a definition the survey did not foresee
-  struct Claim : FaithfulClaims::Claim {
-    std::uint32_t position;  // definitions met before it
-  };
-  std::vector<Claim> claims;
-  std::vector<std::uint32_t> misses;
-  bool missesSorted = false;
-  FaithfulClaims seed;  // what it was told of the parts before it
-  void start(std::size_t formOffset);
   // Each name met as a symbol in the current top-level form has one record:
   // the top-level name, the innermost local binding and the builtin it may
   // stand for. The form's names are found in a small table of their own, so
@@ -269,7 +222,6 @@ struct FaithfulEmitter::State {
   // ---- survey ----
   void surveyForm(const CljVal& form);
   void surveyText(std::string_view text);
-  void prepareParts();
   // The index of the name's record, which is added first when there is none.
   std::uint32_t globalEntry(std::string_view name) {
     const std::uint32_t hash = faithful::NameTable::hashOf(name);
@@ -277,7 +229,7 @@ struct FaithfulEmitter::State {
     const std::uint32_t index = survey.globalNames.insert(name, hash, added);
     if (added) {
       survey.globals.emplace_back().clojureName = std::string(name);
-      if (started) status.push_back(0);
+      status.push_back(0);
       if (const Builtin* builtin = faithful::findBuiltin(name)) survey.hiddenBuiltins.push_back(builtin);
       // A record of the current form that found no such name learns of it.
       const std::uint32_t symbol = formNames.find(name, hash);
@@ -421,14 +373,6 @@ struct FaithfulEmitter::State {
   std::vector<std::size_t> lineStarts;  // endMainForm's, kept for reuse
 
   std::vector<std::string_view> pieces();
-  // The whole's record of a translation in parts: the parts joined so far,
-  // in order, and the function values they claimed.
-  std::vector<std::shared_ptr<State>> joined;
-  FaithfulClaims joinedClaims;
-  FaithfulEmitter::PartFit join(const std::shared_ptr<State>& part);
-  static bool fitsAfter(const FaithfulClaims& before, State& part);
-  static void addClaims(FaithfulClaims& claims, const State& part);
-  bool claimMissedLater(std::uint32_t hash, std::uint32_t position) const;
   // Made by pieces(): the head of the module, the function values, the end.
   std::string prefix;
   std::string functionValues;
@@ -450,22 +394,16 @@ struct SurveySink final : faithful::DefinitionSink {
 
 void SurveySink::found(const faithful::Definition& definition) {
   using Kind = faithful::Definition::Kind;
-  constexpr std::uint32_t none = FaithfulEmitter::State::none;
   FaithfulEmitter::State::Survey& survey = state.survey;
   const std::uint32_t index = state.globalEntry(definition.name);
   FaithfulEmitter::State::Global& entry = survey.globals[index];
-  const auto position = static_cast<std::uint32_t>(survey.order.size());
   survey.order.push_back(index);
-  survey.formOffsets.push_back(definition.formOffset);
-  if (entry.firstEntry == none) entry.firstEntry = position;
-  if (definition.binds && entry.firstBinding == none) entry.firstBinding = position;
   if (definition.kind == Kind::declare) {
     entry.declared = true;
     return;
   }
   ++entry.definitions;
   entry.onlyDefn = entry.onlyDefn && definition.kind == Kind::defn;
-  entry.surveyedArity = definition.arity;
 }
 
 void FaithfulEmitter::State::surveyForm(const CljVal& form) {
@@ -501,18 +439,9 @@ std::uint32_t FaithfulEmitter::State::registerGlobal(std::string_view name) {
   // the next one surveyed is nearly always this one: no lookup then.
   const bool nextSurveyed =
       surveyed < survey.order.size() && survey.globals[survey.order[surveyed]].clojureName == name;
-  if (inPart && !nextSurveyed) {
-    // Only a program the translation refuses gets here; the whole then
-    // translates it in one go.
-    lostTrack = true;
-    throw EmitterError("A definition the survey did not foresee", 0);
-  }
   const std::uint32_t index = nextSurveyed ? survey.order[surveyed++] : globalEntry(name);
-  names.setPosition(surveyed);
   if (isRegistered(index)) return index;
   status[index] |= registeredBit;
-  // A part finds the name claimed, and the variable declared, by its whole.
-  if (inPart) return index;
   Global& global = survey.globals[index];
   global.ident = names.global(name);
   globalOrder.push_back(index);
@@ -533,13 +462,7 @@ void FaithfulEmitter::State::declareGlobal(Global& global, std::string& vars) {
 
 const std::string& FaithfulEmitter::State::valueIdentOf(std::uint32_t index) {
   const auto [known, added] = valueIdents.try_emplace(index);
-  if (added) {
-    known->second = names.global(survey.globals[index].clojureName + "-fn");
-    if (inPart) {
-      const std::string_view normal = names.lastNormal();
-      claims.push_back(Claim{{index, known->second, std::string(normal), faithful::NameTable::hashOf(normal)}, surveyed});
-    }
-  }
+  if (added) known->second = names.global(survey.globals[index].clojureName + "-fn");
   return known->second;
 }
 
@@ -671,8 +594,7 @@ void FaithfulEmitter::State::topDefn(const CljVal& form) {
     bindLocal(param.symName(), std::move(ident));
   }
   signature += "): RtVal";
-  // A part's whole has it from the survey, which agrees.
-  if (!inPart) global.arity = static_cast<int>(params.size());
+  global.arity = static_cast<int>(params.size());
   forwardDecls += "proc ";
   forwardDecls += global.ident;
   forwardDecls += signature;
@@ -1354,29 +1276,7 @@ void FaithfulEmitter::State::writeTest(const CljVal& test) {
 // ---- the module ------------------------------------------------------------
 
 std::vector<std::string_view> FaithfulEmitter::State::pieces() {
-  // The long sections are pieces of their own, written where they lie; a
-  // translation in one go is its own one part.
-  std::vector<const State*> parts;
-  if (joined.empty()) parts.push_back(this);
-  for (const auto& part : joined) parts.push_back(part.get());
-  const std::string& vars = joined.empty() ? globalVars : survey.globalVars;
-  const std::vector<std::uint32_t>& order = joined.empty() ? globalOrder : survey.registrationOrder;
-  // A section's forms each open with a comment that a blank line parts from
-  // what is before it in the section; each part's section began empty.
-  auto addSection = [&](std::vector<std::string_view>& result, std::string State::*section) {
-    bool any = false;
-    for (const State* part : parts) {
-      const std::string& text = part->*section;
-      if (text.empty()) continue;
-      if (any) result.push_back("\n");
-      result.push_back(text);
-      any = true;
-    }
-  };
-  auto anyInSection = [&](std::string State::*section) {
-    return std::any_of(parts.begin(), parts.end(), [&](const State* part) { return !(part->*section).empty(); });
-  };
-
+  // The long sections are pieces of their own, written where they lie.
   std::vector<std::string_view> result;
   prefix.clear();
   prefix += "# Generated by pellux build from ";
@@ -1385,18 +1285,16 @@ std::vector<std::string_view> FaithfulEmitter::State::pieces() {
   prefix += "#   nim c --mm:orc -d:release MODULE.nim\n";
   prefix += "import pellux_runtime\n";
   result.push_back(prefix);
-  if (anyInSection(&State::forwardDecls)) {
+  if (!forwardDecls.empty()) {
     result.push_back("\n# Functions defined by defn, declared first so that any of them may call any other.\n");
-    for (const State* part : parts) {
-      if (!part->forwardDecls.empty()) result.push_back(part->forwardDecls);
-    }
+    result.push_back(forwardDecls);
   }
-  if (!vars.empty()) {
+  if (!globalVars.empty()) {
     result.push_back("\n# Names defined by def, or defined more than once: their current values.\n");
-    result.push_back(vars);
+    result.push_back(globalVars);
   }
   functionValues.clear();
-  for (const std::uint32_t index : order) {
+  for (const std::uint32_t index : globalOrder) {
     const Global* global = &survey.globals[index];
     const auto valueIdent = valueIdents.find(index);
     if (global->kind != GlobalKind::staticFn || valueIdent == valueIdents.end()) continue;
@@ -1419,111 +1317,17 @@ std::vector<std::string_view> FaithfulEmitter::State::pieces() {
     functionValues += "))\n";
   }
   if (!functionValues.empty()) result.push_back(functionValues);
-  if (anyInSection(&State::definitions)) {
+  if (!definitions.empty()) {
     result.push_back("\n");
-    addSection(result, &State::definitions);
+    result.push_back(definitions);
   }
   result.push_back("\n# The top-level forms, in order.\nproc programBody() =\n");
-  if (anyInSection(&State::body)) {
-    addSection(result, &State::body);
-  } else {
-    result.push_back("  discard\n");
-  }
+  result.push_back(body.empty() ? std::string_view("  discard\n") : std::string_view(body));
   suffix = "\nrtRunProgram(";
   faithful::appendNimString(suffix, sourcePath);
   suffix += ", programBody)\n";
   result.push_back(suffix);
   return result;
-}
-
-// ---- in parts --------------------------------------------------------------
-
-// The names are claimed in the order of their first definitions, as the
-// translation in one go claims them as it meets each. What a claim found
-// free is noted with the definition's position: a function value that a
-// part claims before that position, under one of those names, would have
-// changed the claim.
-void FaithfulEmitter::State::prepareParts() {
-  std::vector<std::uint32_t> found;
-  names.logMisses(&found);
-  for (std::uint32_t position = 0; position < survey.order.size(); ++position) {
-    const std::uint32_t index = survey.order[position];
-    Global& global = survey.globals[index];
-    if (global.firstEntry != position) continue;
-    names.setPosition(position + 1);
-    found.clear();
-    global.ident = names.global(global.clojureName);
-    for (const std::uint32_t hash : found) survey.lastMisses.emplace_back(hash, position);
-    survey.registrationOrder.push_back(index);
-    declareGlobal(global, survey.globalVars);
-    if (global.kind == GlobalKind::staticFn) global.arity = global.surveyedArity;
-  }
-  names.logMisses(nullptr);
-  std::sort(survey.lastMisses.begin(), survey.lastMisses.end());
-}
-
-bool FaithfulEmitter::State::claimMissedLater(std::uint32_t hash, std::uint32_t position) const {
-  const auto& misses = survey.lastMisses;
-  const auto after = std::upper_bound(misses.begin(), misses.end(), std::pair(hash, none));
-  return after != misses.begin() && std::prev(after)->first == hash && std::prev(after)->second >= position;
-}
-
-// A part starts knowing which names the definitions before it registered
-// and bound, and the lines before it.
-void FaithfulEmitter::State::start(std::size_t formOffset) {
-  started = true;
-  status.assign(survey.globals.size(), 0);
-  if (!inPart) return;
-  const auto& offsets = survey.formOffsets;
-  surveyed = static_cast<std::uint32_t>(std::lower_bound(offsets.begin(), offsets.end(), formOffset) - offsets.begin());
-  names.setPosition(surveyed);
-  for (std::size_t index = 0; index < survey.globals.size(); ++index) {
-    const Global& global = survey.globals[index];
-    if (global.firstEntry < surveyed) status[index] |= registeredBit;
-    if (global.firstBinding < surveyed) status[index] |= boundBit;
-  }
-  lines = LineIndex(sourceText, formOffset);
-}
-
-// A part translated as it would have after the claims `before` exactly
-// when every module name it asked about was what it took it to be: the
-// function values it was told of are theirs, with the same names, none of
-// those it claimed itself is among them, and no name it found free is one
-// of theirs (those it was told of it found taken).
-bool FaithfulEmitter::State::fitsAfter(const FaithfulClaims& before, State& part) {
-  for (const FaithfulClaims::Claim& told : part.seed.inOrder) {
-    const auto known = before.byGlobal.find(told.global);
-    if (known == before.byGlobal.end() || before.inOrder[known->second].ident != told.ident) return false;
-  }
-  for (const Claim& claim : part.claims) {
-    if (before.byGlobal.contains(claim.global)) return false;
-  }
-  if (before.inOrder.size() == part.seed.inOrder.size()) return true;
-  if (!part.missesSorted) {
-    std::sort(part.misses.begin(), part.misses.end());
-    part.missesSorted = true;
-  }
-  return std::none_of(before.inOrder.begin(), before.inOrder.end(), [&](const FaithfulClaims::Claim& claim) {
-    return std::binary_search(part.misses.begin(), part.misses.end(), claim.hash);
-  });
-}
-
-void FaithfulEmitter::State::addClaims(FaithfulClaims& claims, const State& part) {
-  for (const Claim& claim : part.claims) {
-    if (claims.byGlobal.emplace(claim.global, claims.inOrder.size()).second) claims.inOrder.push_back(claim);
-  }
-}
-
-FaithfulEmitter::PartFit FaithfulEmitter::State::join(const std::shared_ptr<State>& part) {
-  if (part->lostTrack) return PartFit::never;
-  if (!fitsAfter(joinedClaims, *part)) return PartFit::again;
-  for (const Claim& claim : part->claims) {
-    if (claimMissedLater(claim.hash, claim.position)) return PartFit::never;
-    valueIdents.emplace(claim.global, claim.ident);
-  }
-  addClaims(joinedClaims, *part);
-  joined.push_back(part);
-  return PartFit::fits;
 }
 
 // ---- public ----------------------------------------------------------------
@@ -1537,58 +1341,11 @@ void FaithfulEmitter::survey(const CljVal& form) { state_->surveyForm(form); }
 
 void FaithfulEmitter::surveyText(std::string_view text) { state_->surveyText(text); }
 
-void FaithfulEmitter::surveyDefinitions(std::span<const faithful::Definition> definitions) {
-  SurveySink sink(*state_);
-  for (const faithful::Definition& definition : definitions) sink.found(definition);
+void FaithfulEmitter::addForm(const CljVal& form, bool) {
+  state_->forgetForm();
+  state_->topLevel(form);
+  state_->forgetForm();
 }
-
-namespace {
-
-void addTopLevelForm(FaithfulEmitter::State& state, const CljVal& form) {
-  state.forgetForm();
-  if (!state.started) state.start(textOffset(form));
-  state.topLevel(form);
-  state.forgetForm();
-}
-
-}  // namespace
-
-void FaithfulEmitter::addForm(const CljVal& form, bool) { addTopLevelForm(*state_, form); }
-
-void FaithfulPart::addForm(const CljVal& form, bool) { addTopLevelForm(*state_, form); }
-
-void FaithfulEmitter::prepareParts() { state_->prepareParts(); }
-
-void FaithfulEmitter::preparePart(FaithfulPart& part, std::size_t bytes, const FaithfulClaims* before) const {
-  part.state_ = std::make_shared<State>(State::PartOf{*state_});
-  State& fresh = *part.state_;
-  reserveLarge(fresh.definitions, 2 * bytes);
-  reserveLarge(fresh.body, 2 * bytes);
-  if (before == nullptr) return;
-  fresh.seed = *before;
-  for (const FaithfulClaims::Claim& claim : before->inOrder) {
-    fresh.names.takeModuleName(claim.normal);
-    fresh.valueIdents.emplace(claim.global, claim.ident);
-  }
-}
-
-bool FaithfulEmitter::fitsAfter(const FaithfulClaims& before, const FaithfulPart& part) const {
-  return State::fitsAfter(before, *part.state_);
-}
-
-void FaithfulEmitter::addClaims(FaithfulClaims& claims, const FaithfulPart& part) {
-  State::addClaims(claims, *part.state_);
-}
-
-void FaithfulEmitter::dropText(const FaithfulPart& part) {
-  for (std::string* text : {&part.state_->forwardDecls, &part.state_->definitions, &part.state_->body}) {
-    std::string().swap(*text);
-  }
-}
-
-const FaithfulClaims& FaithfulEmitter::joinedClaims() const { return state_->joinedClaims; }
-
-FaithfulEmitter::PartFit FaithfulEmitter::join(const FaithfulPart& part) { return state_->join(part.state_); }
 
 // Forms are not kept beyond the call that received them.
 void FaithfulEmitter::State::forgetForm() {

@@ -128,11 +128,6 @@ NimNames::NimNames() : moduleFilter_(1024) {
   }
 }
 
-// The reserved names are the base's.
-NimNames::NimNames(const NimNames* base) : moduleFilter_(16), base_(base) {}
-
-void NimNames::takeModuleName(std::string_view normal) { take(normal, NameTable::hashOf(normal), module_); }
-
 namespace {
 
 // Between eight and sixteen bits a name keep false matches to one or two in
@@ -175,7 +170,6 @@ void NimNames::take(std::string_view normal, std::uint32_t hash, Scope& into) {
   bool added = false;
   into.taken.insert(normal, hash, added);
   if (&into != &module_) return;
-  if (added) visibleFrom_.push_back(position_);
   if (64 * moduleFilter_.size() < bitsPerName * module_.taken.size()) {
     reserve(2 * module_.taken.size());
   } else {
@@ -204,13 +198,7 @@ void NimNames::newProcedure() {
 bool NimNames::isTaken(std::string_view normal, std::uint32_t hash) const {
   // The procedure's own table is small and recently used: asked first.
   if (locals_.taken.find(normal, hash) != NameTable::absent) return true;
-  if (mayBeModuleName(hash) && module_.taken.find(normal, hash) != NameTable::absent) return true;
-  if (base_ != nullptr && base_->mayBeModuleName(hash)) {
-    const std::uint32_t entry = base_->module_.taken.find(normal, hash);
-    if (entry != NameTable::absent && base_->visibleFrom_[entry] <= position_) return true;
-  }
-  if (misses_ != nullptr) misses_->push_back(hash);
-  return false;
+  return mayBeModuleName(hash) && module_.taken.find(normal, hash) != NameTable::absent;
 }
 
 std::string NimNames::claim(Scope& into) {

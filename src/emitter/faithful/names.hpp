@@ -34,18 +34,9 @@ void appendNimCandidate(std::string& out, std::string_view name);
 std::string nimNormalised(std::string_view identifier);
 void appendNimNormalised(std::string& out, std::string_view identifier);
 
-// A long program's translation can also go in parts, each on a NimNames
-// of its own that takes the module names claimed in order beforehand from a
-// base: a part sees a base name from the position of the definition that
-// claimed it (see setPosition), and claims its own module names on top.
-// Everything a part's names depend on beyond that is the module names the
-// base did not have, so a part notes each name it found free in the module
-// (logMisses): its names were right exactly when none of those was claimed
-// by a part before it.
 class NimNames {
  public:
   NimNames();
-  explicit NimNames(const NimNames* base);
   // A new module-level identifier for a Clojure name.
   std::string global(std::string_view name);
   // A new identifier in the current procedure for a Clojure name (or an
@@ -55,16 +46,6 @@ class NimNames {
   void newProcedure();
   // Room for about this many module-level names.
   void reserve(std::size_t count);
-  // Where the translation stands among the program's definitions: a module
-  // name claimed at a position is seen from the next one on.
-  void setPosition(std::uint32_t position) { position_ = position; }
-  // From now on, the hash of each name found free in the module goes to
-  // `misses`.
-  void logMisses(std::vector<std::uint32_t>* misses) { misses_ = misses; }
-  // A module name claimed elsewhere, given in Nim's compared form.
-  void takeModuleName(std::string_view normal);
-  // The compared form of the identifier handed out last.
-  std::string_view lastNormal() const { return normal_; }
 
  private:
   struct Scope {
@@ -85,11 +66,6 @@ class NimNames {
 
   Scope module_;
   Scope locals_;
-  // Per entry of module_.taken: the position from which it is seen.
-  std::vector<std::uint32_t> visibleFrom_;
-  std::uint32_t position_ = 0;
-  const NimNames* base_ = nullptr;
-  std::vector<std::uint32_t>* misses_ = nullptr;
   // Reused for every request, so that only the identifier handed out is a
   // new string.
   std::string candidate_;

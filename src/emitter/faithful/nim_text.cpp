@@ -57,45 +57,6 @@ void appendNimInt(std::string& out, std::int64_t value) {
 
 LineIndex::LineIndex(std::string_view text) : text_(text) { starts_.push_back(0); }
 
-namespace {
-
-// The line feeds of a long text, eight bytes at a time: a part of a long
-// program counts those of all the text before it.
-std::uint64_t countLineFeeds(std::string_view text) {
-  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Fu;
-  constexpr std::uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0Au;
-  std::uint64_t count = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    const std::uint64_t x = word ^ lineFeeds;  // a line feed is a zero byte here
-    // The high bit of each byte that is not zero, without a carry between bytes.
-    const std::uint64_t nonZero = ((x & lows) + lows) | x;
-    // One bit per zero byte, at the byte's bottom; the multiplication adds
-    // the bytes up in the top one.
-    const std::uint64_t zeros = (~nonZero & ~lows) >> 7;
-    count += (zeros * 0x0101010101010101u) >> 56;
-  }
-  for (; at < text.size(); ++at) count += text[at] == '\n' ? 1 : 0;
-  return count;
-}
-
-}  // namespace
-
-LineIndex::LineIndex(std::string_view text, std::size_t from) : text_(text) {
-  std::size_t lineStart = std::min(from, text.size());
-  while (lineStart > 0 && text[lineStart - 1] != '\n' && text[lineStart - 1] != '\r') --lineStart;
-  // Every LF ends a line, and so does a CR that no LF follows.
-  const std::string_view before = text.substr(0, lineStart);
-  linesBefore_ = countLineFeeds(before);
-  for (std::size_t cr = before.find('\r'); cr != std::string_view::npos; cr = before.find('\r', cr + 1)) {
-    if (cr + 1 >= text.size() || text[cr + 1] != '\n') ++linesBefore_;
-  }
-  starts_.push_back(lineStart);
-  scanned_ = lineStart;
-}
-
 void LineIndex::scanPast(std::size_t target) const {
   const char* const text = text_.data();
   const std::size_t size = text_.size();
@@ -137,13 +98,13 @@ std::size_t LineIndex::lineNumberIndex(std::uint64_t offset) const {
   return lastFound_;
 }
 
-std::uint64_t LineIndex::line(std::uint64_t offset) const { return linesBefore_ + lineNumberIndex(offset) + 1; }
+std::uint64_t LineIndex::line(std::uint64_t offset) const { return lineNumberIndex(offset) + 1; }
 
 std::uint64_t LineIndex::positionCode(std::uint64_t offset) const {
   const std::size_t index = lineNumberIndex(offset);
   const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
   const std::uint64_t column = std::min<std::uint64_t>(target - starts_[index] + 1, 65535);
-  return (linesBefore_ + index + 1) * 65536 + column;
+  return (index + 1) * 65536 + column;
 }
 
 void LineIndex::appendCommentText(std::string& out, std::uint64_t offset) const {

@@ -24,9 +24,6 @@ void appendNimInt(std::string& out, std::int64_t value);
 class LineIndex {
  public:
   explicit LineIndex(std::string_view text);
-  // An index that answers for offsets from `from` on only: it counts the
-  // lines before without recording them, for a part of a long text.
-  LineIndex(std::string_view text, std::size_t from);
   std::uint64_t line(std::uint64_t offset) const;
   std::uint64_t positionCode(std::uint64_t offset) const;
   // Appends the text of the line holding `offset`, shortened and with
@@ -39,7 +36,6 @@ class LineIndex {
   void scanPast(std::size_t target) const;
 
   std::string_view text_;
-  std::uint64_t linesBefore_ = 0;  // the lines before starts_[0]
   mutable std::vector<std::size_t> starts_;
   mutable std::size_t scanned_ = 0;    // the last line start recorded, or the text's end
   mutable std::size_t nextCR_ = 0;     // the first CR at or after scanned_, or the end,
