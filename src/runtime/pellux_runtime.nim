@@ -7,12 +7,16 @@
 ## importing it runs nothing but the definitions of a few constants.
 ##
 ## Exported API (compile with `--mm:orc -d:release`):
-##   types   RtKind (rtkNil rtkBool rtkInt rtkBig rtkRatio rtkFloat rtkString
-##           rtkKeyword rtkSymbol rtkList rtkVector rtkFn rtkChar rtkSeq),
-##           RtVal (ref object, field `kind`), RtPos (= int: line*65536+col),
+##   types   RtKind (rtkUnbound rtkNil rtkBool rtkInt rtkFloat rtkChar rtkBig
+##           rtkRatio rtkString rtkKeyword rtkSymbol rtkList rtkVector rtkFn
+##           rtkSeq), RtVal (a 16-byte object, field `kind`: numbers,
+##           characters, booleans and nil inside it, every other kind one
+##           reference; its zero value is rtkUnbound, a global not yet set,
+##           which `v.isNil` tests), RtPos (= int: line*65536+col),
 ##           RtFnImpl = proc (args: openArray[RtVal]): RtVal {.closure.},
 ##           RtError (CatchableError with `cls`, `pos`)
 ##   values  rtNil rtTrue rtFalse; rtInt(int64) rtFloat(float64) rtBool(bool)
+##           rtSame(a, b) or a == b: identity, as Java's == on boxes
 ##           rtBigInt(decimal digits)
 ##           rtStr(string) rtKeyword(string) rtSymbol(string) rtChar(int)
 ##           rtMakeList(openArray[RtVal]) rtMakeVector(openArray[RtVal])
@@ -51,9 +55,14 @@
 import system/formatfloat
 
 type
+  # rtkUnbound is the zero value: a global that no definition has set yet
+  # (and a missing optional argument inside the runtime); no Clojure value
+  # has it.
+  # The kinds held in the value itself come first, then those on the heap.
   RtKind* = enum
-    rtkNil, rtkBool, rtkInt, rtkBig, rtkRatio, rtkFloat, rtkString,
-    rtkKeyword, rtkSymbol, rtkList, rtkVector, rtkFn, rtkChar, rtkSeq
+    rtkUnbound, rtkNil, rtkBool, rtkInt, rtkFloat, rtkChar,
+    rtkBig, rtkRatio, rtkString, rtkKeyword, rtkSymbol, rtkList, rtkVector,
+    rtkFn, rtkSeq
 
   RtPos* = int
 
@@ -63,106 +72,191 @@ type
     neg: bool
     mag: seq[uint32]
 
+  RtFnImpl* = proc (args: openArray[RtVal]): RtVal {.closure.}
+
+  # Every heap payload is acyclic: ORC then never tracks values as possible
+  # cycle roots, which costs an eighth of the time of arithmetic-heavy
+  # programs. Values are immutable and a closure captures only locals bound
+  # before it exists, so a cycle needs a closure that names itself; such a
+  # cycle is only left to the end of the program.
+  RtBigRef {.acyclic.} = ref object
+    val: RtBig
+
+  RtRatio {.acyclic.} = ref object
+    num, den: RtBig                     # reduced, den > 1
+
+  RtStrRef {.acyclic.} = ref object
+    s: string
+
+  # A cons cell; the empty list has none.
+  RtCons {.acyclic.} = ref object
+    head, tail: RtVal                   # tail: rtkList or rtkSeq
+    cnt: int
+
   # The elements of a vector, shared by the vectors and seqs cut from it: a
   # vector owns the prefix of `items` up to its own length, and conj appends
   # in place when that prefix is the whole store.
-  RtStore = ref object
+  RtStore {.acyclic.} = ref object
     items: seq[RtVal]
     chars: bool                         # a string's characters, for `rest`
 
-  RtFnImpl* = proc (args: openArray[RtVal]): RtVal {.closure.}
+  RtVecRef {.acyclic.} = ref object
+    store: RtStore
+    vlen: int
 
-  # The rarer payloads live behind a reference of their own, so that every
-  # value, and above all every integer, is a small allocation.
-  RtRatio = ref object
-    num, den: RtBig                     # reduced, den > 1
+  RtSeqRef {.acyclic.} = ref object    # store[off ..< stop], printed as a list
+    store: RtStore
+    off, stop: int
 
-  RtFnData = ref object
+  RtFnData {.acyclic.} = ref object
     name: string
     arity: int                          # -1: any count
     builtin: bool
     impl: RtFnImpl
 
-  # Acyclic: ORC then never tracks values as possible cycle roots, which
-  # costs an eighth of the time of arithmetic-heavy programs. Values are
-  # immutable and a closure captures only locals bound before it exists, so
-  # a cycle needs a vector conj'd onto itself or a closure that names itself;
-  # such a cycle is only left to the end of the program.
-  RtVal* {.acyclic.} = ref object
+  # Sixteen bytes: the kind and one word, which holds a number, a character
+  # or a boolean itself (so arithmetic allocates nothing) and a reference to
+  # the heap object of every other kind.
+  RtVal* = object
     case kind*: RtKind
-    of rtkNil: discard
+    of rtkUnbound, rtkNil: discard
     of rtkBool: b: bool
     of rtkInt: i: int64
-    of rtkBig: big: RtBig
-    of rtkRatio: rat: RtRatio
     of rtkFloat: f: float64
-    of rtkString, rtkKeyword, rtkSymbol: s: string
-    of rtkChar: c: int32                # a Unicode code point
-    of rtkList:                         # cons cell, or the empty list (cnt 0)
-      head, tail: RtVal                 # tail: rtkList or rtkSeq
-      cnt: int
-    of rtkVector:
-      store: RtStore
-      vlen: int
-    of rtkSeq:                          # store[off ..< stop], printed as a list
-      sstore: RtStore
-      off, stop: int
+    of rtkChar: c: int32                # a UTF-16 unit (or code point)
+    of rtkBig: big: RtBigRef
+    of rtkRatio: rat: RtRatio
+    of rtkString, rtkKeyword, rtkSymbol: str: RtStrRef
+    of rtkList: lst: RtCons             # nil: the empty list
+    of rtkVector: vec: RtVecRef
+    of rtkSeq: sq: RtSeqRef
     of rtkFn: fn: RtFnData
 
   RtError* = object of CatchableError
     cls*: string
     pos*: RtPos
 
+# The value's own hooks, inline so that a generated function copies and
+# drops a number with no call at all: only a heap kind has a count to touch.
+proc `=destroy`(v: var RtVal) {.inline.}
+proc `=copy`(dest: var RtVal, src: RtVal) {.inline.}
+proc `=sink`(dest: var RtVal, src: RtVal) {.inline.}
+
+proc `=destroy`(v: var RtVal) =
+  if v.kind >= rtkBig:
+    case v.kind
+    of rtkBig: `=destroy`(v.big)
+    of rtkRatio: `=destroy`(v.rat)
+    of rtkString, rtkKeyword, rtkSymbol: `=destroy`(v.str)
+    of rtkList: `=destroy`(v.lst)
+    of rtkVector: `=destroy`(v.vec)
+    of rtkSeq: `=destroy`(v.sq)
+    of rtkFn: `=destroy`(v.fn)
+    else: discard
+
+proc `=copy`(dest: var RtVal, src: RtVal) =
+  if src.kind >= rtkBig:
+    case src.kind
+    of rtkBig: GC_ref(src.big)
+    of rtkRatio: GC_ref(src.rat)
+    of rtkString, rtkKeyword, rtkSymbol: GC_ref(src.str)
+    of rtkList: GC_ref(src.lst)
+    of rtkVector: GC_ref(src.vec)
+    of rtkSeq: GC_ref(src.sq)
+    of rtkFn: GC_ref(src.fn)
+    else: discard
+  `=destroy`(dest)
+  copyMem(addr dest, unsafeAddr src, sizeof(RtVal))
+
+proc `=sink`(dest: var RtVal, src: RtVal) =
+  `=destroy`(dest)
+  copyMem(addr dest, unsafeAddr src, sizeof(RtVal))
+
 # ---------------------------------------------------------------- errors
 
 proc rtThrow*(cls, msg: string, pos: RtPos) {.noreturn.} =
   raise (ref RtError)(msg: msg, cls: cls, pos: pos)
 
-# ---------------------------------------------------------------- singletons
+# ---------------------------------------------------------------- values
 
-let rtNil* = RtVal(kind: rtkNil)
-let rtTrue* = RtVal(kind: rtkBool, b: true)
-let rtFalse* = RtVal(kind: rtkBool, b: false)
-let rtEmptyListVal = RtVal(kind: rtkList, cnt: 0)
+# Identity, as Java's == on the boxes: the same kind and the same word. A
+# NaN is the one number whose identity shows (Clojure finds a boxed NaN
+# equal to itself only through identity), so each NaN made carries a stamp
+# of its own in its payload bits, which no arithmetic or printing reads.
+proc rtSame*(a, b: RtVal): bool {.inline.} =
+  if a.kind != b.kind: return false
+  case a.kind
+  of rtkUnbound, rtkNil: true
+  of rtkBool: a.b == b.b
+  of rtkInt: a.i == b.i
+  of rtkFloat: cast[uint64](a.f) == cast[uint64](b.f)
+  of rtkChar: a.c == b.c
+  of rtkBig: a.big == b.big
+  of rtkRatio: a.rat == b.rat
+  of rtkString, rtkKeyword, rtkSymbol: a.str == b.str
+  of rtkList: a.lst == b.lst
+  of rtkVector: a.vec == b.vec
+  of rtkSeq: a.sq == b.sq
+  of rtkFn: a.fn == b.fn
 
-const rtSmallLo = -1024
-const rtSmallHi = 1023
+proc `==`*(a, b: RtVal): bool {.inline.} = rtSame(a, b)
 
-proc rtMakeSmallInts(): array[rtSmallHi - rtSmallLo + 1, RtVal] =
-  for k in rtSmallLo .. rtSmallHi:
-    result[k - rtSmallLo] = RtVal(kind: rtkInt, i: int64(k))
+# The generated code tests a global for a definition with `.isNil`, as it
+# did when values were references; the emitter never makes a user name
+# `isNil`.
+proc rtIsUnbound*(v: RtVal): bool {.inline.} = v.kind == rtkUnbound
+template isNil*(v: RtVal): bool = rtIsUnbound(v)
 
-let rtSmallInts = rtMakeSmallInts()
+# Templates, since Nim takes no constant of a type that can hold a reference.
+template rtNil*: RtVal = RtVal(kind: rtkNil)
+template rtTrue*: RtVal = RtVal(kind: rtkBool, b: true)
+template rtFalse*: RtVal = RtVal(kind: rtkBool, b: false)
+template rtEmptyListVal: RtVal = RtVal(kind: rtkList)
 
-proc rtInt*(i: int64): RtVal {.inline.} =
-  if i >= rtSmallLo and i <= rtSmallHi: rtSmallInts[int(i) - rtSmallLo]
-  else: RtVal(kind: rtkInt, i: i)
+proc rtInt*(i: int64): RtVal {.inline.} = RtVal(kind: rtkInt, i: i)
 
-proc rtFloat*(f: float64): RtVal {.inline.} = RtVal(kind: rtkFloat, f: f)
-proc rtBool*(b: bool): RtVal {.inline.} = (if b: rtTrue else: rtFalse)
-proc rtStr*(s: string): RtVal = RtVal(kind: rtkString, s: s)
-proc rtKeyword*(name: string): RtVal = RtVal(kind: rtkKeyword, s: name)
-proc rtSymbol*(name: string): RtVal = RtVal(kind: rtkSymbol, s: name)
+# The stamp of the last NaN made; see rtSame.
+var rtNanStamp = 0'u64
+
+proc rtFreshNaN(): float64 =
+  inc rtNanStamp
+  cast[float64](0x7FF8_0000_0000_0000'u64 or (rtNanStamp and 0x0007_FFFF_FFFF_FFFF'u64))
+
+proc rtFloat*(f: float64): RtVal {.inline.} =
+  RtVal(kind: rtkFloat, f: (if f != f: rtFreshNaN() else: f))
+
+proc rtBool*(b: bool): RtVal {.inline.} = RtVal(kind: rtkBool, b: b)
+proc rtStr*(s: string): RtVal = RtVal(kind: rtkString, str: RtStrRef(s: s))
+proc rtKeyword*(name: string): RtVal = RtVal(kind: rtkKeyword, str: RtStrRef(s: name))
+proc rtSymbol*(name: string): RtVal = RtVal(kind: rtkSymbol, str: RtStrRef(s: name))
 proc rtChar*(c: int): RtVal = RtVal(kind: rtkChar, c: int32(c))
 
-# Booleans and nil exist only as the singletons, so identity decides.
-proc rtTruthy*(v: RtVal): bool {.inline.} = v != rtFalse and v != rtNil
+proc rtTruthy*(v: RtVal): bool {.inline.} =
+  case v.kind
+  of rtkNil: false
+  of rtkBool: v.b
+  else: true
+
+proc rtListCount(v: RtVal): int {.inline.} =
+  if v.lst == nil: 0 else: v.lst.cnt
 
 proc rtCons(head, tail: RtVal): RtVal =
-  let n = (if tail.kind == rtkList: tail.cnt else: tail.stop - tail.off)
-  RtVal(kind: rtkList, head: head, tail: tail, cnt: n + 1)
+  let n = (if tail.kind == rtkList: rtListCount(tail) else: tail.sq.stop - tail.sq.off)
+  RtVal(kind: rtkList, lst: RtCons(head: head, tail: tail, cnt: n + 1))
 
 proc rtMakeList*(items: openArray[RtVal]): RtVal =
   result = rtEmptyListVal
   for k in countdown(items.high, 0):
     result = rtCons(items[k], result)
 
-proc rtMakeVector*(items: openArray[RtVal]): RtVal =
-  RtVal(kind: rtkVector, store: RtStore(items: @items), vlen: items.len)
-
 proc rtVecOf(items: sink seq[RtVal]): RtVal =
   let n = items.len
-  RtVal(kind: rtkVector, store: RtStore(items: items), vlen: n)
+  RtVal(kind: rtkVector, vec: RtVecRef(store: RtStore(items: items), vlen: n))
+
+proc rtMakeVector*(items: openArray[RtVal]): RtVal = rtVecOf(@items)
+
+proc rtSeqOf(store: RtStore, off, stop: int): RtVal =
+  RtVal(kind: rtkSeq, sq: RtSeqRef(store: store, off: off, stop: stop))
 
 proc rtFn*(name: string, arity: int, impl: RtFnImpl): RtVal =
   RtVal(kind: rtkFn, fn: RtFnData(name: name, arity: arity, impl: impl))
@@ -413,7 +507,7 @@ proc rtOvfAdd(a, b: int64, r: var int64): bool {.importc: "__builtin_add_overflo
 proc rtOvfSub(a, b: int64, r: var int64): bool {.importc: "__builtin_sub_overflow", nodecl.}
 proc rtOvfMul(a, b: int64, r: var int64): bool {.importc: "__builtin_mul_overflow", nodecl.}
 
-proc rtBigVal(b: sink RtBig): RtVal = RtVal(kind: rtkBig, big: b)
+proc rtBigVal(b: sink RtBig): RtVal = RtVal(kind: rtkBig, big: RtBigRef(val: b))
 proc rtRatioVal(n, d: sink RtBig): RtVal = RtVal(kind: rtkRatio, rat: RtRatio(num: n, den: d))
 
 # A bigint (printed with N) from decimal digits with an optional sign.
@@ -433,7 +527,7 @@ proc rtBigInt*(digits: string): RtVal =
 # The class names that Clojure's messages use.
 proc rtClassName(v: RtVal): string =
   case v.kind
-  of rtkNil: "nil"
+  of rtkNil, rtkUnbound: "nil"
   of rtkBool: "java.lang.Boolean"
   of rtkInt: "java.lang.Long"
   of rtkBig: "clojure.lang.BigInt"
@@ -442,9 +536,9 @@ proc rtClassName(v: RtVal): string =
   of rtkString: "java.lang.String"
   of rtkKeyword: "clojure.lang.Keyword"
   of rtkSymbol: "clojure.lang.Symbol"
-  of rtkList: (if v.cnt == 0: "clojure.lang.PersistentList$EmptyList" else: "clojure.lang.PersistentList")
+  of rtkList: (if rtListCount(v) == 0: "clojure.lang.PersistentList$EmptyList" else: "clojure.lang.PersistentList")
   of rtkVector: "clojure.lang.PersistentVector"
-  of rtkSeq: (if v.sstore.chars: "clojure.lang.StringSeq" else: "clojure.lang.PersistentVector$ChunkedSeq")
+  of rtkSeq: (if v.sq.store.chars: "clojure.lang.StringSeq" else: "clojure.lang.PersistentVector$ChunkedSeq")
   of rtkFn: "clojure.lang.AFunction"
   of rtkChar: "java.lang.Character"
 
@@ -488,7 +582,7 @@ proc rtDivisorFirst(a, b: RtVal, pos: RtPos): int =
   max(rtRank(a, pos), rb)
 
 proc rtToBig(v: RtVal): RtBig =
-  if v.kind == rtkInt: rtbFromInt(v.i) else: v.big
+  if v.kind == rtkInt: rtbFromInt(v.i) else: v.big.val
 
 proc rtNumOf(v: RtVal): RtBig =
   if v.kind == rtkRatio: v.rat.num else: rtToBig(v)
@@ -545,7 +639,7 @@ proc rtRatioToFloat(num, den: RtBig): float64 =
 proc rtToFloat(v: RtVal): float64 =
   case v.kind
   of rtkInt: float64(v.i)
-  of rtkBig: rtbToFloat(v.big)
+  of rtkBig: rtbToFloat(v.big.val)
   of rtkRatio: rtRatioToFloat(v.rat.num, v.rat.den)
   of rtkFloat: v.f
   else: 0.0
@@ -567,7 +661,7 @@ proc rtRatioOf(num, den: RtBig, pos: RtPos): RtVal =
 proc rtIsZeroNum(v: RtVal): bool =
   case v.kind
   of rtkInt: v.i == 0
-  of rtkBig: rtbIsZero(v.big)
+  of rtkBig: rtbIsZero(v.big.val)
   of rtkRatio: false
   of rtkFloat: v.f == 0.0
   else: false
@@ -658,7 +752,7 @@ proc rtNegate(a: RtVal, pos: RtPos): RtVal =
   of 0:
     if a.i == low(int64): rtOverflow(pos)
     rtInt(-a.i)
-  of 1: rtBigVal(rtbNeg(a.big))
+  of 1: rtBigVal(rtbNeg(a.big.val))
   of 2: rtRatioVal(rtbNeg(a.rat.num), a.rat.den)
   else: rtFloat(-a.f)
 
@@ -708,7 +802,7 @@ proc rtIsZeroB*(a: RtVal, pos: RtPos): bool =
 proc rtSignum(a: RtVal, pos: RtPos): int =
   case rtRank(a, pos)
   of 0: (if a.i < 0: -1 elif a.i > 0: 1 else: 0)
-  of 1: rtbSign(a.big)
+  of 1: rtbSign(a.big.val)
   of 2: rtbSign(a.rat.num)
   else: (if a.f < 0.0: -1 elif a.f > 0.0: 1 else: 0)
 
@@ -726,7 +820,7 @@ proc rtToStr*(v: RtVal): string
 proc rtIsEvenB(a: RtVal, pos: RtPos): bool =
   case a.kind
   of rtkInt: (a.i and 1) == 0
-  of rtkBig: (rtbLow64(a.big) and 1) == 0
+  of rtkBig: (rtbLow64(a.big.val) and 1) == 0
   else: rtThrow("IllegalArgumentException", "Argument must be an integer: " & rtToStr(a), pos)
 
 proc rtIsEven*(a: RtVal, pos: RtPos): RtVal = rtBool(rtIsEvenB(a, pos))
@@ -794,14 +888,14 @@ proc rtMin*(a, b: RtVal, pos: RtPos): RtVal =
 proc rtAbs*(a: RtVal, pos: RtPos): RtVal =
   case rtRank(a, pos)
   of 0: (if a.i < 0 and a.i != low(int64): rtInt(-a.i) else: a)
-  of 1: rtBigVal(rtbAbs(a.big))
+  of 1: rtBigVal(rtbAbs(a.big.val))
   of 2: rtRatioVal(rtbAbs(a.rat.num), a.rat.den)
   else: rtFloat(abs(a.f))
 
 # ---------------------------------------------------------------- sequences
 
 proc rtSeqCount(v: RtVal): int {.inline.} =
-  if v.kind == rtkList: v.cnt else: v.stop - v.off
+  if v.kind == rtkList: rtListCount(v) else: v.sq.stop - v.sq.off
 
 # The code points of a UTF-8 string (a malformed byte stands for itself).
 proc rtDecodeUtf8(s: string): seq[int32] =
@@ -846,7 +940,7 @@ proc rtStringSeq(s: string): RtVal =
   var items: seq[RtVal]
   for cp in rtDecodeUtf8(s): items.add rtChar(int(cp))
   let n = items.len
-  RtVal(kind: rtkSeq, sstore: RtStore(items: items, chars: true), off: 0, stop: n)
+  rtSeqOf(RtStore(items: items, chars: true), 0, n)
 
 proc rtNoSeq(v: RtVal, pos: RtPos) {.noreturn.} =
   rtThrow("IllegalArgumentException", "Don't know how to create ISeq from: " & rtClassName(v), pos)
@@ -855,11 +949,11 @@ proc rtCountOf(v: RtVal, pos: RtPos): int =
   case v.kind
   of rtkNil: 0
   of rtkList, rtkSeq: rtSeqCount(v)
-  of rtkVector: v.vlen
+  of rtkVector: v.vec.vlen
   of rtkString:
     # Java counts UTF-16 units: a code point above U+FFFF counts twice.
     var n = 0
-    for cp in rtDecodeUtf8(v.s): n += (if cp > 0xFFFF: 2 else: 1)
+    for cp in rtDecodeUtf8(v.str.s): n += (if cp > 0xFFFF: 2 else: 1)
     n
   else:
     rtThrow("UnsupportedOperationException", "count not supported on this type: " & rtShortClass(v), pos)
@@ -869,27 +963,27 @@ proc rtCount*(a: RtVal, pos: RtPos): RtVal = rtInt(rtCountOf(a, pos))
 proc rtFirst*(a: RtVal, pos: RtPos): RtVal =
   case a.kind
   of rtkNil: rtNil
-  of rtkList: (if a.cnt == 0: rtNil else: a.head)
-  of rtkSeq: (if a.off < a.stop: a.sstore.items[a.off] else: rtNil)
-  of rtkVector: (if a.vlen > 0: a.store.items[0] else: rtNil)
+  of rtkList: (if rtListCount(a) == 0: rtNil else: a.lst.head)
+  of rtkSeq: (if a.sq.off < a.sq.stop: a.sq.store.items[a.sq.off] else: rtNil)
+  of rtkVector: (if a.vec.vlen > 0: a.vec.store.items[0] else: rtNil)
   of rtkString:
-    if a.s.len == 0: rtNil else: rtChar(int(rtDecodeUtf8(a.s)[0]))
+    if a.str.s.len == 0: rtNil else: rtChar(int(rtDecodeUtf8(a.str.s)[0]))
   else: rtNoSeq(a, pos)
 
 proc rtRest*(a: RtVal, pos: RtPos): RtVal =
   case a.kind
   of rtkNil: rtEmptyListVal
-  of rtkList: (if a.cnt == 0: rtEmptyListVal else: a.tail)
+  of rtkList: (if rtListCount(a) == 0: rtEmptyListVal else: a.lst.tail)
   of rtkSeq:
-    if a.stop - a.off <= 1: rtEmptyListVal
-    else: RtVal(kind: rtkSeq, sstore: a.sstore, off: a.off + 1, stop: a.stop)
+    if a.sq.stop - a.sq.off <= 1: rtEmptyListVal
+    else: rtSeqOf(a.sq.store, a.sq.off + 1, a.sq.stop)
   of rtkVector:
-    if a.vlen <= 1: rtEmptyListVal
-    else: RtVal(kind: rtkSeq, sstore: a.store, off: 1, stop: a.vlen)
+    if a.vec.vlen <= 1: rtEmptyListVal
+    else: rtSeqOf(a.vec.store, 1, a.vec.vlen)
   of rtkString:
-    let chars = rtStringSeq(a.s)
-    if chars.stop <= 1: rtEmptyListVal
-    else: RtVal(kind: rtkSeq, sstore: chars.sstore, off: 1, stop: chars.stop)
+    let chars = rtStringSeq(a.str.s)
+    if chars.sq.stop <= 1: rtEmptyListVal
+    else: rtSeqOf(chars.sq.store, 1, chars.sq.stop)
   else: rtNoSeq(a, pos)
 
 proc rtIndexError(idx, n: int64, pos: RtPos) {.noreturn.} =
@@ -902,9 +996,9 @@ proc rtIndexOf(v: RtVal, pos: RtPos): int64 =
   case v.kind
   of rtkInt: n = v.i
   of rtkBig:
-    if not rtbFitsInt(v.big):
-      rtThrow("IllegalArgumentException", "Value out of range for long: " & rtbToString(v.big), pos)
-    n = rtbLow64(v.big)
+    if not rtbFitsInt(v.big.val):
+      rtThrow("IllegalArgumentException", "Value out of range for long: " & rtbToString(v.big.val), pos)
+    n = rtbLow64(v.big.val)
   of rtkFloat:
     if v.f < -9.223372036854775808e18 or v.f > 9.223372036854775807e18:
       rtThrow("IllegalArgumentException", "Value out of range for long: " & rtToStr(v), pos)
@@ -918,46 +1012,46 @@ proc rtIndexOf(v: RtVal, pos: RtPos): int64 =
 proc rtNthImpl(coll, idx: RtVal, notFound: RtVal, pos: RtPos): RtVal =
   let k = rtIndexOf(idx, pos)
   template missing(n: int64) =
-    if notFound != nil: return notFound
+    if notFound.kind != rtkUnbound: return notFound
     rtIndexError(k, n, pos)
   case coll.kind
   of rtkNil: rtNil
   of rtkVector:
-    if k < 0 or k >= coll.vlen: missing(coll.vlen)
-    coll.store.items[k]
+    if k < 0 or k >= coll.vec.vlen: missing(coll.vec.vlen)
+    coll.vec.store.items[k]
   of rtkSeq:
-    let n = coll.stop - coll.off
+    let n = coll.sq.stop - coll.sq.off
     if k < 0 or k >= n: missing(n)
-    coll.sstore.items[coll.off + int(k)]
+    coll.sq.store.items[coll.sq.off + int(k)]
   of rtkList:
-    if k < 0 or k >= coll.cnt: missing(coll.cnt)
+    if k < 0 or k >= rtListCount(coll): missing(rtListCount(coll))
     var cur = coll
     var j = 0'i64
     while j < k and cur.kind == rtkList:
-      cur = cur.tail
+      cur = cur.lst.tail
       inc j
-    if cur.kind == rtkList: cur.head else: cur.sstore.items[cur.off + int(k - j)]
+    if cur.kind == rtkList: cur.lst.head else: cur.sq.store.items[cur.sq.off + int(k - j)]
   of rtkString:
-    let cps = rtDecodeUtf8(coll.s)
+    let cps = rtDecodeUtf8(coll.str.s)
     if k < 0 or k >= cps.len:
-      if notFound != nil: return notFound
+      if notFound.kind != rtkUnbound: return notFound
       rtThrow("StringIndexOutOfBoundsException", "String index out of range: " & $k, pos)
     rtChar(int(cps[k]))
   else:
     rtThrow("UnsupportedOperationException", "nth not supported on this type: " & rtShortClass(coll), pos)
 
-proc rtNth*(a, b: RtVal, pos: RtPos): RtVal = rtNthImpl(a, b, nil, pos)
+proc rtNth*(a, b: RtVal, pos: RtPos): RtVal = rtNthImpl(a, b, RtVal(), pos)
 proc rtNth*(a, b, notFound: RtVal, pos: RtPos): RtVal = rtNthImpl(a, b, notFound, pos)
 
 proc rtConj*(coll, x: RtVal, pos: RtPos): RtVal =
   case coll.kind
   of rtkNil, rtkList, rtkSeq: rtCons(x, (if coll.kind == rtkNil: rtEmptyListVal else: coll))
   of rtkVector:
-    if coll.vlen == coll.store.items.len:
-      coll.store.items.add x
-      RtVal(kind: rtkVector, store: coll.store, vlen: coll.vlen + 1)
+    if coll.vec.vlen == coll.vec.store.items.len:
+      coll.vec.store.items.add x
+      RtVal(kind: rtkVector, vec: RtVecRef(store: coll.vec.store, vlen: coll.vec.vlen + 1))
     else:
-      var items = coll.store.items[0 ..< coll.vlen]
+      var items = coll.vec.store.items[0 ..< coll.vec.vlen]
       items.add x
       rtVecOf(items)
   else:
@@ -967,12 +1061,12 @@ proc rtIsEmptyB(a: RtVal, pos: RtPos): bool =
   case a.kind
   of rtkNil: true
   of rtkList, rtkSeq: rtSeqCount(a) == 0
-  of rtkVector: a.vlen == 0
-  of rtkString: a.s.len == 0
+  of rtkVector: a.vec.vlen == 0
+  of rtkString: a.str.s.len == 0
   else: rtNoSeq(a, pos)
 
 proc rtIsEmpty*(a: RtVal, pos: RtPos): RtVal = rtBool(rtIsEmptyB(a, pos))
-proc rtIsNil*(a: RtVal, pos: RtPos): RtVal = rtBool(a == rtNil)
+proc rtIsNil*(a: RtVal, pos: RtPos): RtVal = rtBool(a.kind == rtkNil)
 proc rtNot*(a: RtVal, pos: RtPos): RtVal = rtBool(not rtTruthy(a))
 
 proc rtList*(a: RtVal, pos: RtPos): RtVal = rtCons(a, rtEmptyListVal)
@@ -986,16 +1080,16 @@ proc rtVector*(args: openArray[RtVal], pos: RtPos): RtVal = rtMakeVector(args)
 iterator rtItems(v: RtVal): RtVal =
   case v.kind
   of rtkVector:
-    for k in 0 ..< v.vlen: yield v.store.items[k]
+    for k in 0 ..< v.vec.vlen: yield v.vec.store.items[k]
   of rtkSeq:
-    for k in v.off ..< v.stop: yield v.sstore.items[k]
+    for k in v.sq.off ..< v.sq.stop: yield v.sq.store.items[k]
   of rtkList:
     var cur = v
-    while cur.kind == rtkList and cur.cnt > 0:
-      yield cur.head
-      cur = cur.tail
+    while cur.kind == rtkList and rtListCount(cur) > 0:
+      yield cur.lst.head
+      cur = cur.lst.tail
     if cur.kind == rtkSeq:
-      for k in cur.off ..< cur.stop: yield cur.sstore.items[k]
+      for k in cur.sq.off ..< cur.sq.stop: yield cur.sq.store.items[k]
   else: discard
 
 proc rtSeqToArray(v: RtVal): seq[RtVal] =
@@ -1022,8 +1116,8 @@ proc rtEqB*(a, b: RtVal, pos: RtPos): bool =
     # Same category (integer, ratio, floating) and equal value.
     if rtCategory(a) != rtCategory(b): return false
     rtCompareNum(a, b, pos) == 0
-  of rtkNil, rtkBool: a == b
-  of rtkString, rtkKeyword, rtkSymbol: b.kind == a.kind and a.s == b.s
+  of rtkUnbound, rtkNil, rtkBool: a == b
+  of rtkString, rtkKeyword, rtkSymbol: b.kind == a.kind and a.str.s == b.str.s
   of rtkChar: b.kind == rtkChar and a.c == b.c
   of rtkFn: a == b
   of rtkList, rtkVector, rtkSeq:
@@ -1217,11 +1311,11 @@ proc rtFnClass(name: string): string =
 # readably: as pr (strings quoted, characters named); otherwise as print.
 proc rtWrite(buf: var string, v: RtVal, readably: bool) =
   case v.kind
-  of rtkNil: buf.add "nil"
+  of rtkNil, rtkUnbound: buf.add "nil"
   of rtkBool: buf.add(if v.b: "true" else: "false")
   of rtkInt: buf.addInt(v.i)
   of rtkBig:
-    buf.add rtbToString(v.big)
+    buf.add rtbToString(v.big.val)
     buf.add 'N'
   of rtkRatio:
     buf.add rtbToString(v.rat.num)
@@ -1229,11 +1323,11 @@ proc rtWrite(buf: var string, v: RtVal, readably: bool) =
     buf.add rtbToString(v.rat.den)
   of rtkFloat: rtAddFloat(buf, v.f, false)
   of rtkString:
-    if readably: rtAddEscaped(buf, v.s) else: buf.add v.s
+    if readably: rtAddEscaped(buf, v.str.s) else: buf.add v.str.s
   of rtkKeyword:
     buf.add ':'
-    buf.add v.s
-  of rtkSymbol: buf.add v.s
+    buf.add v.str.s
+  of rtkSymbol: buf.add v.str.s
   of rtkChar:
     if readably: rtAddCharName(buf, v.c) else: rtAddUtf8(buf, v.c)
   of rtkList, rtkSeq, rtkVector:
@@ -1260,9 +1354,9 @@ proc rtPrintStr*(v: RtVal): string = rtWrite(result, v, false)
 proc rtAddStr(buf: var string, v: RtVal) =
   case v.kind
   of rtkNil: discard
-  of rtkBig: buf.add rtbToString(v.big)
+  of rtkBig: buf.add rtbToString(v.big.val)
   of rtkFloat: rtAddFloat(buf, v.f, true)
-  of rtkString: buf.add v.s
+  of rtkString: buf.add v.str.s
   of rtkChar: rtAddUtf8(buf, v.c)
   of rtkFn: buf.add(rtFnClass(v.fn.name) & "@0")
   else: rtWrite(buf, v, true)
@@ -1333,9 +1427,9 @@ proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal =
     # A vector takes only an integer key, cut to an int as intValue does.
     let key = args[0]
     if key.kind notin {rtkInt, rtkBig}: rtThrow("IllegalArgumentException", "Key must be integer", pos)
-    let k = int64(cast[int32](uint32(cast[uint64](if key.kind == rtkInt: key.i else: rtbLow64(key.big)) and 0xFFFF_FFFF'u64)))
-    if k < 0 or k >= f.vlen: rtIndexError(k, f.vlen, pos)
-    result = f.store.items[k]
+    let k = int64(cast[int32](uint32(cast[uint64](if key.kind == rtkInt: key.i else: rtbLow64(key.big.val)) and 0xFFFF_FFFF'u64)))
+    if k < 0 or k >= f.vec.vlen: rtIndexError(k, f.vec.vlen, pos)
+    result = f.vec.store.items[k]
   of rtkKeyword:
     # There are no maps, so a keyword finds nothing.
     if args.len == 1: result = rtNil
@@ -1513,7 +1607,7 @@ proc rtMakeBuiltin(name: string): RtVal =
   of "vector": rtBuiltinFn(name, rtVector)
   of "empty?": rtBuiltinFn(name, rtIsEmpty)
   of "nil?": rtBuiltinFn(name, rtIsNil)
-  else: nil
+  else: RtVal()
 
 proc rtMakeBuiltins(): seq[RtVal] =
   for name in rtBuiltinNames: result.add rtMakeBuiltin(name)

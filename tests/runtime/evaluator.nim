@@ -172,7 +172,7 @@ proc variadic(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
   of "nil?": rtIsNil(a, pos)
   else: raise newException(ValueError, "no variadic entry for " & name)
 
-# The direct overload for this count, or nil where there is none.
+# The direct overload for this count, or an unbound value where there is none.
 proc direct(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
   if a.len == 1:
     let x = a[0]
@@ -207,7 +207,7 @@ proc direct(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
     of "vector": rtVector(x, pos)
     of "empty?": rtIsEmpty(x, pos)
     of "nil?": rtIsNil(x, pos)
-    else: nil
+    else: RtVal()
   elif a.len == 2:
     let x = a[0]
     let y = a[1]
@@ -232,9 +232,9 @@ proc direct(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
     of "conj": rtConj(x, y, pos)
     of "list": rtList(x, y, pos)
     of "vector": rtVector(x, y, pos)
-    else: nil
+    else: RtVal()
   elif a.len == 3 and name == "nth": rtNth(a[0], a[1], a[2], pos)
-  else: nil
+  else: RtVal()
 
 type Way* = enum asValue, asVariadic, asDirect
 
@@ -257,7 +257,7 @@ proc eval(form: RtVal, way: Way): RtVal =
     let name = rtToStr(head)
     if way == asDirect:
       let r = direct(name, args, 0)
-      if r != nil: return r
+      if not rtIsUnbound(r): return r
     variadic(name, args, 0)
   else: form
 

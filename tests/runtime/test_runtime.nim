@@ -98,12 +98,15 @@ proc checkFunctions() =
   check("a function equals itself only", rtTruthy(rtEq(add5, add5, 0)) and not rtTruthy(rtEq(add5, add7, 0)))
 
 proc checkValues() =
-  check("small integers are cached", rtInt(5) == rtInt(5) and rtInt(-1024) == rtInt(-1024))
+  # Numbers, characters, booleans and nil live in the value itself.
+  check("a value is a kind and one word", sizeof(RtVal) == 16)
+  check("equal integers are identical", rtInt(5) == rtInt(5) and rtInt(123456789012) == rtInt(123456789012))
   check("larger integers are still right", rtToStr(rtInt(123456789012)) == "123456789012")
   check("rtBool gives the singletons", rtBool(true) == rtTrue and rtBool(false) == rtFalse)
   check("truthiness", not rtTruthy(rtNil) and not rtTruthy(rtFalse) and rtTruthy(rtInt(0)) and
         rtTruthy(rtStr("")) and rtTruthy(rtMakeList([])))
-  check("rtNil is an object", rtNil != nil and rtNil.kind == rtkNil)
+  check("nil is a value, a global never set is none", rtNil.kind == rtkNil and not rtNil.isNil and
+        default(RtVal).isNil)
   check("bool fast paths", rtLtB(rtInt(1), rtInt(2), 0) and not rtGtB(rtInt(1), rtInt(2), 0) and
         rtLeB(rtInt(2), rtInt(2), 0) and rtGeB(rtFloat(2.0), rtInt(2), 0) and
         rtEqB(rtInt(1), rtBigInt("1"), 0) and rtIsZeroB(rtFloat(-0.0), 0) and
