@@ -149,7 +149,7 @@ class MixedGenerator {
   }
 
   // A name in scope, else a global; before any name is defined, a number,
-  // so that every name the program uses is defined (which the faithful
+  // so that every name the program uses is defined (which the semantic
   // translation of the build command requires).
   void symbolFrom(const std::vector<std::string>& scope) {
     if (!scope.empty() && rng_.percent(85)) {

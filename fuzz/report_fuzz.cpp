@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "check.hpp"
-#include "emitter/module.hpp"
+#include "emitter/reference/module.hpp"
 #include "pellux/report.hpp"
 #include "pellux/translate.hpp"
 
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   source.text.assign(reinterpret_cast<const char*>(data), size);
   source.loaded = true;
   try {
-    ModuleEmitter module;
+    ReferenceEmitter module;
     translate(source.path, source.text, module);
   } catch (const PelluxError& error) {
     checkReport(error, source);

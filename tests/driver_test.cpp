@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "emitter/module.hpp"
+#include "emitter/reference/module.hpp"
 #include "pellux/report.hpp"
 #include "pellux/translate.hpp"
 
@@ -46,7 +46,7 @@ LoadedSource sourceOf(std::string text) { return LoadedSource{"f.clj", std::move
 std::string reportFor(const std::string& text) {
   const LoadedSource source = sourceOf(text);
   try {
-    ModuleEmitter module;
+    ReferenceEmitter module;
     translate(source.path, source.text, module);
   } catch (const PelluxError& error) {
     return formatErrorReport(error, source, false);

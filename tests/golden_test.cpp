@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "emitter/module.hpp"
+#include "emitter/reference/module.hpp"
 #include "fixtures.hpp"
 #include "pellux/report.hpp"
 #include "pellux/translate.hpp"
@@ -47,7 +47,7 @@ struct Compiled {
 Compiled compile(const std::string& path, const std::string& text) {
   const LoadedSource source{path, text, true};
   try {
-    ModuleEmitter module;
+    ReferenceEmitter module;
     translate(source.path, source.text, module);
     return {module.finish(), std::nullopt};
   } catch (const PelluxError& error) {

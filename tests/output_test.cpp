@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "emitter/output.hpp"
+#include "emitter/reference/output.hpp"
 
 namespace pellux {
 namespace {

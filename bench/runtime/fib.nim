@@ -1,4 +1,4 @@
-# Naive (fib 30) written as the faithful translation writes it: every value
+# Naive (fib 30) written as the semantic translation writes it: every value
 # an RtVal, every primitive a runtime call with its position.
 #   (defn fib [n] (if (< n 2) n (+ (fib (- n 1)) (fib (- n 2)))))
 #   (println (fib 30))

@@ -1,5 +1,5 @@
 # The sum of 0 .. 10^7 - 1 by recursion, in chunks of 10,000 so that the
-# stack stays bounded, written as the faithful translation writes it.
+# stack stays bounded, written as the semantic translation writes it.
 #   (defn sum-range [a b acc] (if (< a b) (sum-range (inc a) b (+ acc a)) acc))
 #   (defn sum-chunks [i n acc]
 #     (if (< i n) (sum-chunks (inc i) n (sum-range (* i 10000) (* (inc i) 10000) acc)) acc))

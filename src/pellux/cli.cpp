@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "pellux/commands.hpp"
-#include "pellux/faithful_commands.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/process.hpp"
 #include "pellux/report.hpp"
+#include "pellux/semantic_commands.hpp"
 #include "pellux/stack.hpp"
 #include "pellux/stop.hpp"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "emitter/module.hpp"
+#include "emitter/reference/module.hpp"
 #include "pellux/build.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
@@ -35,7 +35,7 @@ using ModuleWriter = std::function<void(const std::string&, std::span<const std:
 
 void compileTo(const std::string& input, const std::string& output, LoadedSource& source, const ModuleWriter& write) {
   loadSource(input, source);
-  ModuleEmitter module;
+  ReferenceEmitter module;
   // Generated text is longer than its source, several times as long for
   // many tiny forms, and regrowing copies it into fresh memory; untouched
   // reserved memory costs nothing.

@@ -1,4 +1,4 @@
-# The faithful translation's commands through a real shell with the real
+# The semantic translation's commands through a real shell with the real
 # nim: build writes a module and its runtime that nim builds as they are;
 # exec prints only what the program prints and ends 0 or 1.
 source "$(dirname "$0")/lib.bash"

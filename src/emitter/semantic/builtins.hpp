@@ -1,0 +1,20 @@
+// The Clojure functions the semantic translation knows, with the runtime
+// procedures that carry them out.
+#pragma once
+
+#include <string_view>
+
+namespace pellux::semantic {
+
+struct Builtin {
+  std::string_view clojureName;  // "not="
+  std::string_view nimName;      // "rtNotEq": the general entry and the direct overloads
+  bool oneArgument;              // a direct overload for one argument exists
+  bool twoArguments;             // ... for two
+  std::string_view boolName;     // a bool-returning fast path for a test, or ""
+};
+
+// The builtin of that name, or nullptr.
+const Builtin* findBuiltin(std::string_view clojureName);
+
+}  // namespace pellux::semantic

@@ -1,0 +1,89 @@
+#include "emitter/semantic/source_lines.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pellux::semantic {
+
+SourceLines::SourceLines(std::string_view text) : text_(text) { starts_.push_back(0); }
+
+void SourceLines::scanPast(std::size_t target) const {
+  const char* const text = text_.data();
+  const std::size_t size = text_.size();
+  auto find = [&](char byte, std::size_t from) {
+    const void* found = std::memchr(text + from, byte, size - from);
+    return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - text);
+  };
+  while (scanned_ <= target && scanned_ < size) {
+    if (!crFound_ || nextCR_ < scanned_) {
+      nextCR_ = find('\r', scanned_);
+      crFound_ = true;
+    }
+    // A CR ends a line unless an LF follows it; then that LF does.
+    std::size_t end = find('\n', scanned_);
+    if (nextCR_ < end && !(nextCR_ + 1 < size && text[nextCR_ + 1] == '\n')) end = nextCR_;
+    if (end == size) {
+      scanned_ = size;
+      return;
+    }
+    scanned_ = end + 1;
+    starts_.push_back(scanned_);
+  }
+}
+
+std::size_t SourceLines::lineNumberIndex(std::uint64_t offset) const {
+  const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
+  scanPast(target);
+  // Forms come in source order, so the line asked for is nearly always the
+  // last one found or the next; a search only when it is not.
+  for (std::size_t index = lastFound_; index < lastFound_ + 2 && index < starts_.size(); ++index) {
+    if (starts_[index] <= target && (index + 1 == starts_.size() || starts_[index + 1] > target)) {
+      lastFound_ = index;
+      return index;
+    }
+  }
+  // The last line start at or before the target.
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), target);
+  lastFound_ = static_cast<std::size_t>(after - starts_.begin()) - 1;
+  return lastFound_;
+}
+
+std::uint64_t SourceLines::line(std::uint64_t offset) const { return lineNumberIndex(offset) + 1; }
+
+std::uint64_t SourceLines::positionCode(std::uint64_t offset) const {
+  const std::size_t index = lineNumberIndex(offset);
+  const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
+  const std::uint64_t column = std::min<std::uint64_t>(target - starts_[index] + 1, 65535);
+  return (index + 1) * 65536 + column;
+}
+
+void SourceLines::appendCommentText(std::string& out, std::uint64_t offset) const {
+  constexpr std::size_t longest = 60;
+  // Start at the form (a line can hold several top-level forms); the form
+  // starts on its line, so the line's end is at or after it.
+  const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
+  // Gathered in a small buffer and appended once, but for a long run of
+  // UTF-8 continuation bytes at the cut, which are all kept.
+  char piece[longest + 8];
+  std::size_t length = 0;
+  std::size_t written = 0;
+  const std::size_t start = out.size();
+  for (std::size_t i = target; i < text_.size() && text_[i] != '\n' && text_[i] != '\r'; ++i) {
+    const auto byte = static_cast<unsigned char>(text_[i]);
+    if (length + 4 > sizeof piece) {
+      out.append(piece, length);
+      length = 0;
+    }
+    if (written >= longest && (byte & 0xC0) != 0x80) {
+      std::memcpy(piece + length, " ...", 4);
+      length += 4;
+      break;
+    }
+    piece[length++] = (byte < 0x20 || byte == 0x7F) ? ' ' : static_cast<char>(byte);
+    ++written;
+  }
+  out.append(piece, length);
+  while (out.size() > start && out.back() == ' ') out.pop_back();
+}
+
+}  // namespace pellux::semantic

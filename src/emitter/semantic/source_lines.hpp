@@ -1,0 +1,41 @@
+// The lines of the source as the semantic translation points at them: in
+// the position code each run-time operation receives, and in the comment
+// that names each top-level form's line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellux::semantic {
+
+// Source positions as the runtime takes them: line * 65536 + column, both
+// from 1, the column capped at 65535. Lines end as in the driver's error
+// report: at LF, CR LF or a lone CR. The line starts are found as far as
+// the positions asked for reach, so the text is scanned once, alongside
+// the translation.
+class SourceLines {
+ public:
+  explicit SourceLines(std::string_view text);
+  std::uint64_t line(std::uint64_t offset) const;
+  std::uint64_t positionCode(std::uint64_t offset) const;
+  // Appends the text of the line holding `offset`, shortened and with
+  // control bytes replaced, for a comment.
+  void appendCommentText(std::string& out, std::uint64_t offset) const;
+
+ private:
+  std::size_t lineNumberIndex(std::uint64_t offset) const;
+  // Records every line start up to the first one past `target`.
+  void scanPast(std::size_t target) const;
+
+  std::string_view text_;
+  mutable std::vector<std::size_t> starts_;
+  mutable std::size_t scanned_ = 0;    // the last line start recorded, or the text's end
+  mutable std::size_t nextCR_ = 0;     // the first CR at or after scanned_, or the end,
+  mutable bool crFound_ = false;       // once searched
+  mutable std::size_t lastFound_ = 0;  // where the last search ended
+};
+
+}  // namespace pellux::semantic

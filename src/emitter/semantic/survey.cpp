@@ -1,0 +1,170 @@
+// The survey of a program's top-level definitions, and the names of the
+// program: its top-level names, the symbols of the current form, locals and
+// what a symbol resolves to.
+#include <algorithm>
+
+#include "emitter/semantic/definitions.hpp"
+#include "emitter/semantic/translation.hpp"
+
+namespace pellux::semantic {
+
+Translation::Translation(std::string_view path, std::string_view text) : sourcePath(path), lines(text) {
+  // About one definition per 250 bytes in long programs: tables that never
+  // rehash cost less than tables that double.
+  const std::size_t expected = text.size() / 250;
+  survey.globalNames.reserve(expected);
+  survey.globals.reserve(expected);
+  names.reserve(expected);
+}
+
+// ---- the survey ------------------------------------------------------------
+
+namespace {
+
+// Counts each definition and declaration towards the name's record.
+struct SurveySink final : DefinitionSink {
+  explicit SurveySink(Translation& translation) : translation(translation) {}
+  void found(const Definition& definition) override {
+    Translation::Survey& survey = translation.survey;
+    const std::uint32_t index = translation.globalEntry(definition.name);
+    Translation::Global& entry = survey.globals[index];
+    survey.order.push_back(index);
+    if (definition.kind == Definition::Kind::declare) {
+      entry.declared = true;
+      return;
+    }
+    ++entry.definitions;
+    entry.onlyDefn = entry.onlyDefn && definition.kind == Definition::Kind::defn;
+  }
+  Translation& translation;
+};
+
+}  // namespace
+
+void Translation::surveyForm(const CljVal& form) {
+  SurveySink sink(*this);
+  formDefinitions(form, sink);
+}
+
+void Translation::surveyText(std::string_view text) {
+  SurveySink sink(*this);
+  scanDefinitions(text, sink);
+}
+
+// ---- top-level names -------------------------------------------------------
+
+std::uint32_t Translation::globalEntry(std::string_view name) {
+  const std::uint32_t hash = NameTable::hashOf(name);
+  bool added = false;
+  const std::uint32_t index = survey.globalNames.insert(name, hash, added);
+  if (added) {
+    survey.globals.emplace_back().clojureName = std::string(name);
+    status.push_back(0);
+    if (const Builtin* builtin = findBuiltin(name)) survey.hiddenBuiltins.push_back(builtin);
+    // A record of the current form that found no such name learns of it.
+    const std::uint32_t symbol = formNames.find(name, hash);
+    if (symbol != FormNames::absent) symbols[symbol].global = notLookedUp;
+  }
+  return index;
+}
+
+std::uint32_t Translation::registerGlobal(std::string_view name) {
+  // The translation meets the definitions in the order the survey did, so
+  // the next one surveyed is nearly always this one: no lookup then.
+  const bool nextSurveyed =
+      surveyed < survey.order.size() && survey.globals[survey.order[surveyed]].clojureName == name;
+  const std::uint32_t index = nextSurveyed ? survey.order[surveyed++] : globalEntry(name);
+  if (isRegistered(index)) return index;
+  status[index] |= registeredBit;
+  Global& global = survey.globals[index];
+  global.ident = names.global(name);
+  globalOrder.push_back(index);
+  // A name defined once, by a defn, and never declared is a procedure; any
+  // other lives in a module variable.
+  const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
+  global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
+  if (!staticFn) {
+    globalVars += "var ";
+    globalVars += global.ident;
+    globalVars += ": RtVal\n";
+  }
+  return index;
+}
+
+const std::string& Translation::valueIdentOf(std::uint32_t index) {
+  const auto [known, added] = valueIdents.try_emplace(index);
+  if (added) known->second = names.global(survey.globals[index].clojureName + "-fn");
+  return known->second;
+}
+
+// ---- the symbols of a form, and locals ---------------------------------------
+
+std::uint32_t Translation::symbolFor(std::string_view name) {
+  const std::uint32_t hash = NameTable::hashOf(name);
+  if (const std::uint32_t known = formNames.find(name, hash); known != FormNames::absent) return known;
+  const auto index = static_cast<std::uint32_t>(symbols.size());
+  symbols.push_back(Symbol{name, hash});
+  formNames.add(name, hash, index);
+  return index;
+}
+
+std::uint32_t Translation::symbolOf(const CljVal& symbol) {
+  if (const std::uint32_t* known = symbolOfOccurrence.find(&symbol)) return *known;
+  const std::uint32_t index = symbolFor(symbol.symName());
+  symbolOfOccurrence.add(&symbol, index);
+  return index;
+}
+
+Translation::Symbol& Translation::lookedUp(std::uint32_t index) {
+  Symbol& symbol = symbols[index];
+  if (symbol.global != notLookedUp) return symbol;
+  symbol.builtin = findBuiltin(symbol.name);
+  const bool hidden = symbol.builtin != nullptr && std::find(survey.hiddenBuiltins.begin(), survey.hiddenBuiltins.end(),
+                                                             symbol.builtin) != survey.hiddenBuiltins.end();
+  symbol.global = symbol.builtin != nullptr && !hidden ? none : survey.globalNames.find(symbol.name, symbol.hash);
+  return symbol;
+}
+
+Translation::Resolved Translation::resolve(const CljVal& symbol) {
+  const std::uint32_t index = symbolOf(symbol);
+  if (const std::uint32_t local = symbols[index].local; local != none) {
+    return Resolved{Resolved::localName, &localStack[local].ident};
+  }
+  const Symbol& known = lookedUp(index);
+  // A name only the survey has seen is not defined yet.
+  if (known.global != none && isRegistered(known.global)) {
+    const Global& global = survey.globals[known.global];
+    return Resolved{Resolved::globalName, &global.ident, &global, nullptr, known.global};
+  }
+  if (known.builtin != nullptr) return Resolved{Resolved::builtinName, nullptr, nullptr, known.builtin};
+  fail(symbol, "Unable to resolve symbol: " + std::string(symbol.symName()));
+}
+
+bool Translation::resolvesToBuiltin(const CljVal& name) {
+  const std::uint32_t index = symbolOf(name);
+  if (symbols[index].local != none) return false;
+  const Symbol& symbol = lookedUp(index);
+  if (symbol.global != none && isRegistered(symbol.global)) return false;
+  return symbol.builtin != nullptr;
+}
+
+void Translation::bindLocal(std::string_view name, std::string ident, StaticType type) {
+  const std::uint32_t symbol = symbolFor(name);
+  localStack.push_back(Local{std::move(ident), type, symbol, symbols[symbol].local});
+  symbols[symbol].local = static_cast<std::uint32_t>(localStack.size() - 1);
+}
+
+void Translation::unbindLocals(std::size_t depth) {
+  while (localStack.size() > depth) {
+    symbols[localStack.back().symbol].local = localStack.back().hidden;
+    localStack.pop_back();
+  }
+}
+
+std::string Translation::paramName(const CljVal& param) {
+  if (param.kind != ckSymbol) fail(param, "fn params must be symbols");
+  if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
+  return localName(param.symName());
+}
+
+}  // namespace pellux::semantic

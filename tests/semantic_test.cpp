@@ -1,0 +1,494 @@
+// The semantic translation: names, literals, the statements each form
+// becomes, the module around them, and the translation errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "emitter/literals.hpp"
+#include "emitter/semantic/definitions.hpp"
+#include "emitter/semantic/names.hpp"
+#include "emitter/semantic/nim_literals.hpp"
+#include "emitter/semantic/semantic.hpp"
+#include "emitter/semantic/source_lines.hpp"
+#include "reader/reader.hpp"
+
+namespace pellux {
+namespace {
+
+std::string moduleOf(std::string_view source) {
+  const ReadResult read = readAll(source);
+  return emitSemanticProgram(read.forms, "t.clj", source);
+}
+
+// The lines of `text` between the line `first` and the line `last`
+// (exclusive), without the comment lines that name the source lines.
+std::string sectionOf(const std::string& text, std::string_view first, std::string_view last) {
+  const std::size_t begin = text.find(std::string(first) + "\n");
+  if (begin == std::string::npos) return "(no " + std::string(first) + ")";
+  const std::size_t start = begin + first.size() + 1;
+  const std::size_t end = text.find(std::string("\n") + std::string(last), start);
+  std::string out;
+  std::size_t pos = start;
+  while (pos < end) {
+    std::size_t eol = text.find('\n', pos);
+    if (eol == std::string::npos || eol > end) eol = end;
+    const std::string_view lineText(text.data() + pos, eol - pos);
+    const bool sourceComment = lineText.find("# line ") != std::string_view::npos;
+    if (!sourceComment && !lineText.empty()) {
+      out += lineText;
+      out += '\n';
+    }
+    pos = eol + 1;
+  }
+  return out;
+}
+
+// What the top-level forms of a source become inside programBody.
+std::string bodyOf(std::string_view source) {
+  return sectionOf(moduleOf(source), "proc programBody() =", "rtRunProgram(");
+}
+
+// A definition as one line: kind, name, whether it binds, arity, offset.
+std::string describeDefinition(const semantic::Definition& definition) {
+  constexpr std::string_view kinds[] = {"def ", "defn ", "declare "};
+  std::string line(kinds[static_cast<int>(definition.kind)]);
+  line += definition.name;
+  line += definition.binds ? " binds" : "";
+  line += " arity " + std::to_string(definition.arity) + " at " + std::to_string(definition.formOffset);
+  return line;
+}
+
+struct TranslationCase {
+  std::string_view source;
+  std::string_view body;  // the statements of programBody, two spaces in
+};
+
+TEST(SemanticForms, TopLevelExpressionsBecomeStatements) {
+  const TranslationCase cases[] = {
+      {"(println 1)", "  discard rtPrintln(rtInt(1), 65537)\n"},
+      {"(println 1 2 3)", "  discard rtPrintln([rtInt(1), rtInt(2), rtInt(3)], 65537)\n"},
+      {"(println)", "  discard rtPrintln([], 65537)\n"},
+      // A value alone does nothing and writes nothing.
+      {"1 \"s\" :k nil (println 2)", "  discard rtPrintln(rtInt(2), 65550)\n"},
+      {"(println \"tab\\there\" 'sym :kw)",
+       "  discard rtPrintln([rtStr(\"tab\\there\"), rtSymbol(\"sym\"), rtKeyword(\"kw\")], 65537)\n"},
+      {"(println 1.5 -0.0 100.0)", "  discard rtPrintln([rtFloat(1.5), rtFloat(-0.0), rtFloat(100.0)], 65537)\n"},
+      {"(println [1 [2]] '(a [b]) '() [])",
+       "  discard rtPrintln([rtMakeVector([rtInt(1), rtMakeVector([rtInt(2)])]), "
+       "rtMakeList([rtSymbol(\"a\"), rtMakeVector([rtSymbol(\"b\")])]), rtMakeList([]), rtMakeVector([])], 65537)\n"},
+      {"(println ''a)", "  discard rtPrintln(rtMakeList([rtSymbol(\"quote\"), rtSymbol(\"a\")]), 65537)\n"},
+      {"(println + not=)", "  discard rtPrintln(rtBuiltin(\"+\"), rtBuiltin(\"not=\"), 65537)\n"},
+      {"(println -9223372036854775808)", "  discard rtPrintln(rtInt(low(int64)), 65537)\n"},
+  };
+  for (const TranslationCase& row : cases) {
+    SCOPED_TRACE(row.source);
+    EXPECT_EQ(bodyOf(row.source), row.body);
+  }
+}
+
+TEST(SemanticForms, ControlFormsBecomeNimStatements) {
+  const TranslationCase cases[] = {
+      // A test with a bool fast path, no else when the value is dropped.
+      {"(if (< 1 2) (println 1))",
+       "  if rtLtB(rtInt(1), rtInt(2), 65541):\n"
+       "    discard rtPrintln(rtInt(1), 65549)\n"},
+      {"(println (if nil 1))",
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    if rtTruthy(rtNil):\n"
+       "      tmp = rtInt(1)\n"
+       "    else:\n"
+       "      tmp = rtNil\n"
+       "    discard rtPrintln(tmp, 65537)\n"},
+      {"(if (not (zero? 0)) 1 (println 2))",
+       "  if not (rtIsZeroB(rtInt(0), 65546)):\n"
+       "    discard\n"
+       "  else:\n"
+       "    discard rtPrintln(rtInt(2), 65559)\n"},
+      // Every local has its own name; a let is a block.
+      {"(println (let [x 1 x (inc x)] x))",
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    block:\n"
+       "      let x = rtInt(1)\n"
+       "      let x_2 = rtInc(x, 65558)\n"
+       "      tmp = x_2\n"
+       "    discard rtPrintln(tmp, 65537)\n"},
+      {"(do (println 1) (println 2))",
+       "  discard rtPrintln(rtInt(1), 65541)\n"
+       "  discard rtPrintln(rtInt(2), 65553)\n"},
+      {"(println (and 1 nil) (or))",
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    tmp = rtInt(1)\n"
+       "    if rtTruthy(tmp):\n"
+       "      tmp = rtNil\n"
+       "    let tmp_2 = rtNil\n"
+       "    discard rtPrintln(tmp, tmp_2, 65537)\n"},
+      {"(println (when 1 2 3))",
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    if rtTruthy(rtInt(1)):\n"
+       "      tmp = rtInt(3)\n"
+       "    else:\n"
+       "      tmp = rtNil\n"
+       "    discard rtPrintln(tmp, 65537)\n"},
+      {"(println (cond (= 1 2) :a (> 1 2) :b :else :c))",
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    if rtEqB(rtInt(1), rtInt(2), 65552):\n"
+       "      tmp = rtKeyword(\"a\")\n"
+       "    elif rtGtB(rtInt(1), rtInt(2), 65563):\n"
+       "      tmp = rtKeyword(\"b\")\n"
+       "    else:\n"
+       "      tmp = rtKeyword(\"c\")\n"
+       "    discard rtPrintln(tmp, 65537)\n"},
+      // Arguments before one that needs statements are bound first, so they
+      // still run first; arguments after it stay in place.
+      {"(println (str 1) (if 2 3 4) (str 5))",
+       "  block:\n"
+       "    let tmp = rtStrOf(rtInt(1), 65546)\n"
+       "    var tmp_2: RtVal\n"
+       "    if rtTruthy(rtInt(2)):\n"
+       "      tmp_2 = rtInt(3)\n"
+       "    else:\n"
+       "      tmp_2 = rtInt(4)\n"
+       "    discard rtPrintln([tmp, tmp_2, rtStrOf(rtInt(5), 65565)], 65537)\n"},
+      // A vector bound first keeps the temporary of its own element.
+      {"(println [(if true 1 2)] (if true 3 4))",
+       "  block:\n"
+       "    var tmp_2: RtVal\n"
+       "    if rtTruthy(rtTrue):\n"
+       "      tmp_2 = rtInt(1)\n"
+       "    else:\n"
+       "      tmp_2 = rtInt(2)\n"
+       "    let tmp = rtMakeVector([tmp_2])\n"
+       "    var tmp_3: RtVal\n"
+       "    if rtTruthy(rtTrue):\n"
+       "      tmp_3 = rtInt(3)\n"
+       "    else:\n"
+       "      tmp_3 = rtInt(4)\n"
+       "    discard rtPrintln(tmp, tmp_3, 65537)\n"},
+      // A closure: a nested procedure over the array of arguments.
+      {"(let [n 1] ((fn [x] (+ x n)) 2))",
+       "  block:\n"
+       "    let n = rtInt(1)\n"
+       "    proc fn(args: openArray[RtVal]): RtVal =\n"
+       "      let x = args[0]\n"
+       "      result = rtAdd(x, n, 65557)\n"
+       "    let tmp = rtFn(\"user/fn\", 1, fn)\n"
+       "    discard rtCall(tmp, [rtInt(2)], 65548)\n"},
+      {"(println ((fn me [k] (if (= k 0) 0 (me (dec k)))) 3))",
+       "  block:\n"
+       "    var me: RtVal\n"
+       "    proc me_2(args: openArray[RtVal]): RtVal =\n"
+       "      let k = args[0]\n"
+       "      if rtEqB(k, rtInt(0), 65562):\n"
+       "        result = rtInt(0)\n"
+       "      else:\n"
+       "        result = rtCall(me, [rtDec(k, 65576)], 65572)\n"
+       "    me = rtFn(\"user/me\", 1, me_2)\n"
+       "    let tmp = me\n"
+       "    discard rtPrintln(rtCall(tmp, [rtInt(3)], 65546), 65537)\n"},
+  };
+  for (const TranslationCase& row : cases) {
+    SCOPED_TRACE(row.source);
+    EXPECT_EQ(bodyOf(row.source), row.body);
+  }
+}
+
+TEST(SemanticDefinitions, DefnOnceIsADirectlyCalledProcedure) {
+  const std::string module = moduleOf(
+      "(defn fib [n]\n"
+      "  (if (< n 2) n (+ (fib (- n 1)) (fib (- n 2)))))\n"
+      "(println (fib 10))\n");
+  EXPECT_NE(module.find("\nimport pellux_runtime\n"), std::string::npos);
+  EXPECT_EQ(sectionOf(module, "# Functions defined by defn, declared first so that any of them may call any other.",
+                      "# line 1"),
+            "proc fib(n: RtVal): RtVal\n");
+  EXPECT_EQ(sectionOf(module, "proc fib(n: RtVal): RtVal =", "# The top-level forms"),
+            "  if rtLtB(n, rtInt(2), 131079):\n"
+            "    result = n\n"
+            "  else:\n"
+            "    result = rtAdd(fib(rtSub(n, rtInt(1), 131097)), fib(rtSub(n, rtInt(2), 131111)), 131089)\n");
+  EXPECT_EQ(sectionOf(module, "proc programBody() =", "rtRunProgram("),
+            "  discard rtPrintln(fib(rtInt(10)), 196609)\n");
+  EXPECT_NE(module.find("\nrtRunProgram(\"t.clj\", programBody)\n"), std::string::npos);
+}
+
+// Clojure calls Numbers' primitive overloads when an operand's static type is
+// a primitive (a literal, a let local bound to one, what such an overload
+// returns); where their result differs, the call goes to a primitive path.
+TEST(SemanticForms, PrimitiveOperandsChooseThePrimitivePaths) {
+  const TranslationCase cases[] = {
+      {"(/ 1.0 0)", "  discard rtDivD(rtFloat(1.0), rtInt(0), 65537)\n"},
+      {"(/ 1 0)", "  discard rtDiv(rtInt(1), rtInt(0), 65537)\n"},
+      {"(- -1 2)", "  discard rtSubL(rtInt(-1), rtInt(2), 65537)\n"},
+      {"(- -0.0 0)", "  discard rtSubD(rtFloat(-0.0), rtInt(0), 65537)\n"},
+      {"(max 0.0 -0.0)", "  discard rtMaxD(rtFloat(0.0), rtFloat(-0.0), 65537)\n"},
+      {"(min 0.0 1)", "  discard rtMin(rtFloat(0.0), rtInt(1), 65537)\n"},
+      {"(= 1.0 2.0)", "  discard rtEqD(rtFloat(1.0), rtFloat(2.0), 65537)\n"},
+      {"(= 1 1)", "  discard rtEq(rtInt(1), rtInt(1), 65537)\n"},
+      {"(if (= 1.0 2.0) 1)", "  if rtEqDB(rtFloat(1.0), rtFloat(2.0), 65541):\n    discard\n"},
+      // Pairs fold left, each step typed by the one before.
+      {"(/ 1 2 0.0)", "  discard rtDivD(rtDiv(rtInt(1), rtInt(2), 65537), rtFloat(0.0), 65537)\n"},
+      {"(- 1 2.0 3)", "  discard rtSubD(rtSubD(rtInt(1), rtFloat(2.0), 65537), rtInt(3), 65537)\n"},
+      {"(+ 1 2 3)", "  discard rtAdd(rtAdd(rtInt(1), rtInt(2), 65537), rtInt(3), 65537)\n"},
+      {"(/ (inc 1.0) (quot 7 2) (max 1 2.0))",
+       "  discard rtDivD(rtDivD(rtInc(rtFloat(1.0), 65540), rtQuot(rtInt(7), rtInt(2), 65550), 65537), "
+       "rtMax(rtInt(1), rtFloat(2.0), 65561), 65537)\n"},
+      // A let local takes its init's type; a branch of two types is an Object.
+      {"(let [x 2.0 y x] (/ y 0))",
+       "  block:\n    let x = rtFloat(2.0)\n    let y = rtBoxD(x)\n    discard rtDivD(rtBoxD(y), rtInt(0), 65554)\n"},
+      {"(let [x (+ 1 (count []))] (/ x 0.0))",
+       "  block:\n    let x = rtAdd(rtInt(1), rtCount(rtMakeVector([]), 65550), 65545)\n"
+       "    discard rtDivD(x, rtFloat(0.0), 65563)\n"},
+      {"(/ (if true 1.0 2) 0)",
+       "  block:\n    var tmp: RtVal\n    if rtTruthy(rtTrue):\n      tmp = rtFloat(1.0)\n    else:\n"
+       "      tmp = rtInt(2)\n    discard rtDiv(tmp, rtInt(0), 65537)\n"},
+      {"(/ (and 1.0 2.0) 0)",
+       "  block:\n    var tmp: RtVal\n    tmp = rtFloat(1.0)\n    if rtTruthy(tmp):\n      tmp = rtFloat(2.0)\n"
+       "    discard rtDivD(tmp, rtInt(0), 65537)\n"},
+      {"(defn f [x] (- x 1)) (- (f 1) 1)", "  discard rtSub(f(rtInt(1)), rtInt(1), 65558)\n"},
+  };
+  for (const TranslationCase& row : cases) {
+    SCOPED_TRACE(row.source);
+    EXPECT_EQ(bodyOf(row.source), row.body);
+  }
+}
+
+TEST(SemanticDefinitions, WrongCountAndValueUseGoThroughTheFunctionValue) {
+  const std::string module = moduleOf("(defn f [x] x)\n(println (f 1 2) f)");
+  EXPECT_NE(module.find("let f_fn = rtFn(\"user/f\", 1, proc (args: openArray[RtVal]): RtVal = f(args[0]))\n"),
+            std::string::npos)
+      << module;
+  EXPECT_EQ(bodyOf("(defn f [x] x)\n(println (f 1 2) f)"),
+            "  discard rtPrintln(rtCall(f_fn, [rtInt(1), rtInt(2)], 131082), f_fn, 131073)\n");
+}
+
+TEST(SemanticDefinitions, ANameDefinedTwiceIsAVariableEverywhere) {
+  const std::string source = "(defn f [] 1)\n(defn g [] (f))\n(defn f [] 2)\n(println (g))";
+  const std::string module = moduleOf(source);
+  EXPECT_NE(module.find("\nvar f: RtVal\n"), std::string::npos) << module;
+  EXPECT_EQ(sectionOf(module, "proc g(): RtVal =", "# The top-level forms"), "  result = rtCall(f, [], 131084)\n");
+  EXPECT_EQ(bodyOf(source),
+            "  block:\n"
+            "    proc f_2(args: openArray[RtVal]): RtVal =\n"
+            "      result = rtInt(1)\n"
+            "    f = rtFn(\"user/f\", 0, f_2)\n"
+            "  block:\n"
+            "    proc f_2(args: openArray[RtVal]): RtVal =\n"
+            "      result = rtInt(2)\n"
+            "    f = rtFn(\"user/f\", 0, f_2)\n"
+            "  discard rtPrintln(g(), 262145)\n");
+}
+
+TEST(SemanticDefinitions, DeclaredNamesAreCheckedBeforeUse) {
+  EXPECT_EQ(bodyOf("(declare h)\n(defn k [] (h))\n(defn h [] 1)"),
+            "  block:\n"
+            "    proc h_2(args: openArray[RtVal]): RtVal =\n"
+            "      result = rtInt(1)\n"
+            "    h = rtFn(\"user/h\", 0, h_2)\n");
+  const std::string module = moduleOf("(declare h)\n(defn k [] (h))\n(defn h [] 1)");
+  EXPECT_EQ(sectionOf(module, "proc k(): RtVal =", "# The top-level forms"),
+            "  result = rtCall((if h.isNil: rtUnbound(\"h\", 131084) else: h), [], 131084)\n");
+  EXPECT_EQ(bodyOf("(def x 1)\n(println x)\n(def x)"),
+            "  x = rtInt(1)\n"
+            "  discard rtPrintln(x, 131073)\n");
+}
+
+TEST(SemanticDefinitions, TopLevelDoHoldsTopLevelForms) {
+  EXPECT_EQ(bodyOf("(do (def a 1) (println a))"),
+            "  a = rtInt(1)\n"
+            "  discard rtPrintln(a, 65551)\n");
+}
+
+// The first pass scans the text for the definitions without reading it;
+// it must find what the survey of the read forms finds.
+TEST(SemanticDefinitions, TheTextScanFindsWhatTheReadFormsDefine) {
+  struct Recorder final : semantic::DefinitionSink {
+    void found(const semantic::Definition& definition) override { seen.push_back(describeDefinition(definition)); }
+    std::vector<std::string> seen;
+  };
+  const std::string_view texts[] = {
+      "(def x 1) (defn f [a] a) (def y)",
+      "(do (def a 1) (do (defn b [] 2)) '(def c 3) [def d] (declare e f :g 1 \"h\" (def i 1) j))",
+      "(def 1x 2) (declare 1y z) (def -x 1) (def +1 2) (def .5 1) (def .a 1) (def -.5 1) (def - 1) (def +. 1)",
+      "(def :k 1) (def nil 1) (def true 1) (defn false [] 1) (def nils 1) (def a:b 1) (def a'b 1) (def 1.5.x 1)",
+      "(def s \"a(\\\"b)\\\\\") (def t \"]\") ; (def hidden 1)\n(def shown ; (def nope 2)\n 3)",
+      "'(def q 1) (quote (def q2 1)) (def 'q3 1) ' (def q4 1) ((def x 1)) (\"def\" y) ([def] z) (def) (defn) (def last "
+      "1)",
+      "[(def v 1)] (def w [1 (def inner 2)]) (do) () (do [] \"\" 'x) (def ([x]) 1)",
+      "\t(def\v x\f 1)\r\n(def\ry 2)(def z 3)(defn(a)) (do(def dd 1))",
+      "(def a ; none yet\n) (def b\n1) (defn c \"doc\") (defn d \"doc\" [x 'y [z] \"w\" ; v\n u] 1) (defn e)",
+      "(defn f [] 1) (defn g \"doc\" x) (defn h ([a] 1)) (defn i x [a]) (do (defn j [a b] 1) (def k 2))",
+  };
+  for (std::string_view text : texts) {
+    SCOPED_TRACE(text);
+    Recorder fromForms;
+    const ReadResult read = readAll(text);
+    for (const CljVal& form : read.forms) semantic::formDefinitions(form, fromForms);
+    Recorder fromText;
+    semantic::scanDefinitions(text, fromText);
+    EXPECT_EQ(fromText.seen, fromForms.seen);
+    EXPECT_FALSE(fromForms.seen.empty());
+  }
+}
+
+TEST(SemanticModule, IsDeterministic) {
+  const std::string source = "(defn a [x] (fn [y] (+ x y)))\n(println ((a 1) 2) (let [z 3] z))";
+  EXPECT_EQ(moduleOf(source), moduleOf(source));
+}
+
+TEST(SemanticModule, EmptyProgramBodyStillCompiles) { EXPECT_EQ(bodyOf("(def x)"), "  discard\n"); }
+
+struct ErrorCase {
+  std::string_view source;
+  std::string_view message;
+  std::uint32_t offset;
+};
+
+TEST(SemanticErrors, MessagesAndPositions) {
+  const ErrorCase cases[] = {
+      {"(println undefined-fn)", "Unable to resolve symbol: undefined-fn", 9},
+      {"(defn f [] (g))\n(defn g [] 1)", "Unable to resolve symbol: g", 12},
+      {"(let [a 1] a)\n(println a)", "Unable to resolve symbol: a", 23},
+      {"(fn [x] x) x", "Unable to resolve symbol: x", 11},
+      {"(if true)", "if requires condition, then, and optional else", 0},
+      {"(if 1 2 3 4)", "if requires condition, then, and optional else", 0},
+      {"(let (x 1) x)", "let bindings must be a vector", 5},
+      {"(let [x] x)", "let bindings must have even number of elements", 5},
+      {"(let [1 2] 3)", "let binding name must be a symbol", 6},
+      {"(let)", "let requires bindings and body", 0},
+      {"(def \"x\" 2)", "def name must be a symbol", 5},
+      {"(def a 1 2)", "def requires exactly 2 arguments", 0},
+      {"(defn \"f\" [x] x)", "defn name must be a symbol", 6},
+      {"(defn f x x)", "defn params must be a vector", 8},
+      {"(defn f)", "defn requires name, params, and body", 0},
+      {"(defn f ([x] x) ([x y] y))", "defn with several arities is not supported", 8},
+      {"(fn (x) x)", "fn params must be a vector", 4},
+      {"(fn [a 1] a)", "fn params must be symbols", 7},
+      {"(fn [& xs] xs)", "Variadic parameters (&) are not supported", 5},
+      {"(fn)", "fn requires params and body", 0},
+      {"(quote a b)", "quote requires exactly 1 argument", 0},
+      {"(cond 1)", "cond requires an even number of forms", 0},
+      {"(defn f [] (def x 1))", "def is supported only at the top level of a program", 11},
+      {"(declare 1)", "declare takes symbols only", 9},
+  };
+  for (const ErrorCase& row : cases) {
+    SCOPED_TRACE(row.source);
+    try {
+      moduleOf(row.source);
+      ADD_FAILURE() << "no EmitterError";
+    } catch (const EmitterError& error) {
+      EXPECT_EQ(std::string(error.what()), row.message);
+      EXPECT_EQ(error.offset(), row.offset);
+    }
+  }
+}
+
+TEST(SemanticErrors, MapsAreRejectedAsByTheReferenceTranslation) {
+  CljArena arena;
+  const CljVal map = buildMap(arena, {});
+  try {
+    emitSemanticProgram(std::span<const CljVal>(&map, 1), "t.clj", "");
+    ADD_FAILURE() << "no EmitterError";
+  } catch (const EmitterError& error) {
+    EXPECT_EQ(std::string(error.what()), "Maps not yet supported in emitter");
+  }
+}
+
+struct NameCase {
+  std::string_view clojure;
+  std::string_view nim;
+};
+
+TEST(SemanticNames, ReadableCandidates) {
+  const NameCase cases[] = {
+      {"fib", "fib"},    {"my-var", "my_var"}, {"even?", "even_p"}, {"swap!", "swap_bang"}, {"c->f", "c_to_f"},
+      {"-main", "main"}, {"->x", "to_x"},      {"a--b", "a_b"},     {"x'", "x_prime"},      {"+", "plus"},
+      {"<=", "lt_eq"},   {"_", "v"},           {"__a__", "a"},      {".5x", "dot_5x"},      {"*out*", "star_out_star"},
+  };
+  for (const NameCase& row : cases) {
+    SCOPED_TRACE(row.clojure);
+    EXPECT_EQ(semantic::nimCandidate(row.clojure), row.nim);
+  }
+}
+
+TEST(SemanticNames, DistinctUnderNimStyleInsensitivity) {
+  semantic::NimNames names;
+  const std::string_view clojure[] = {"a-b",   "a_b",    "aB",    "ab",    "AB",   "a-b?", "proc", "result",
+                                      "rtAdd", "rt-nil", "RtVal", "-main", "main", "x",    "x",    "x2"};
+  std::vector<std::string> given;
+  for (std::string_view name : clojure) given.push_back(names.global(name));
+  const std::vector<std::string> expected = {"a_b",    "a_b_2",    "aB_3",    "ab_4",     "AB",      "a_b_p",
+                                             "proc_2", "result_2", "u_rtAdd", "u_rt_nil", "u_RtVal", "main_2",
+                                             "main_3", "x",        "x_2",     "x2_2"};
+  EXPECT_EQ(given, expected);
+  std::vector<std::string> normalised;
+  for (const std::string& name : given) normalised.push_back(semantic::nimNormalised(name));
+  for (std::size_t i = 0; i < normalised.size(); ++i) {
+    for (std::size_t j = i + 1; j < normalised.size(); ++j) EXPECT_NE(normalised[i], normalised[j]) << i << " " << j;
+    EXPECT_FALSE(normalised[i].size() >= 2 && (normalised[i][0] | 0x20) == 'r' && normalised[i][1] == 't')
+        << normalised[i];
+  }
+}
+
+TEST(SemanticNames, LocalsAreDistinctWithinTheirProcedureAndFromTheModule) {
+  semantic::NimNames names;
+  EXPECT_EQ(names.global("f"), "f");
+  EXPECT_EQ(names.local("x"), "x");
+  EXPECT_EQ(names.local("x"), "x_2");
+  EXPECT_EQ(names.local("f"), "f_2");  // never hides a module name
+  names.newProcedure();
+  EXPECT_EQ(names.local("x"), "x");
+  EXPECT_EQ(names.global("x"), "x_2");  // nor is hidden by a local of the current procedure
+  names.newProcedure();
+  EXPECT_EQ(names.local("x"), "x");
+  EXPECT_EQ(names.local("x_2"), "x_2_2");  // the module has x_2
+}
+
+TEST(SemanticLiterals, NimTexts) {
+  struct Case {
+    std::string text;
+    std::string_view expected;
+  };
+  auto str = [](std::string_view bytes) {
+    std::string out;
+    semantic::appendNimString(out, bytes);
+    return out;
+  };
+  auto flt = [](double value) {
+    std::string out;
+    appendFloatLiteral(out, value);
+    return out;
+  };
+  const Case cases[] = {
+      {str("a\"b\\c\nd\te"), "\"a\\\"b\\\\c\\nd\\te\""},
+      {str(std::string_view("\r\x01\x7f", 3)), "\"\\x0D\\x01\\x7F\""},
+      {str("caf\xC3\xA9"), "\"caf\xC3\xA9\""},
+      {flt(1.5), "1.5"},
+      {flt(-0.0), "-0.0"},
+      {flt(1e17), "1e+17"},
+      {flt(1.0 / 0.0), "Inf"},
+      {flt(-1.0 / 0.0), "NegInf"},
+      {flt(0.0 / 0.0), "NaN"},
+  };
+  for (const Case& row : cases) EXPECT_EQ(row.text, row.expected);
+}
+
+TEST(SemanticLiterals, PositionCodesFollowTheErrorReportsLines) {
+  const semantic::SourceLines lines("ab\ncd\r\nef\rgh");
+  EXPECT_EQ(lines.positionCode(0), 65536u + 1);
+  EXPECT_EQ(lines.positionCode(4), 2 * 65536u + 2);
+  EXPECT_EQ(lines.positionCode(7), 3 * 65536u + 1);
+  EXPECT_EQ(lines.positionCode(10), 4 * 65536u + 1);
+  const std::string longLine(70000, ' ');
+  const semantic::SourceLines wide(longLine);
+  EXPECT_EQ(wide.positionCode(69999), 65536u + 65535);
+}
+
+}  // namespace
+}  // namespace pellux
