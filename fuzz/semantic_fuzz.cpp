@@ -7,15 +7,12 @@
 //    call of rtRunProgram;
 //  - no identifier of the module that the translation chose for a user name
 //    starts with "rt" (checked on the declarations it writes);
-//  - translating twice gives the same result;
-//  - the scan of the text for the top-level definitions finds what the read
-//    forms define, in the same order.
+//  - translating twice gives the same result.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "check.hpp"
-#include "emitter/semantic/definitions.hpp"
 #include "emitter/semantic/semantic.hpp"
 #include "reader/reader.hpp"
 
@@ -40,18 +37,6 @@ Outcome translateAll(std::span<const CljVal> forms, std::string_view text) {
   }
   return outcome;
 }
-
-// The definitions and declarations, one line each.
-struct Recorder final : semantic::DefinitionSink {
-  void found(const semantic::Definition& definition) override {
-    constexpr std::string_view kinds[] = {"def ", "defn ", "declare "};
-    seen += kinds[static_cast<int>(definition.kind)];
-    seen += definition.name;
-    seen += definition.binds ? " binds" : "";
-    seen += " arity " + std::to_string(definition.arity) + " at " + std::to_string(definition.formOffset) + "\n";
-  }
-  std::string seen;
-};
 
 // Every "proc NAME", "var NAME" and "let NAME" the module declares.
 void checkDeclaredNames(const std::string& module) {
@@ -88,10 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkDeclaredNames(first.text);
   }
   FUZZ_REQUIRE(translateAll(read.forms, text) == first, first.text);
-  Recorder fromForms;
-  for (const CljVal& form : read.forms) semantic::formDefinitions(form, fromForms);
-  Recorder fromText;
-  semantic::scanDefinitions(text, fromText);
-  FUZZ_REQUIRE(fromText.seen == fromForms.seen, fromForms.seen + "--\n" + fromText.seen);
   return 0;
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "emitter/literals.hpp"
-#include "emitter/semantic/definitions.hpp"
 #include "emitter/semantic/names.hpp"
 #include "emitter/semantic/nim_literals.hpp"
 #include "emitter/semantic/semantic.hpp"
@@ -48,16 +47,6 @@ std::string sectionOf(const std::string& text, std::string_view first, std::stri
 // What the top-level forms of a source become inside programBody.
 std::string bodyOf(std::string_view source) {
   return sectionOf(moduleOf(source), "proc programBody() =", "rtRunProgram(");
-}
-
-// A definition as one line: kind, name, whether it binds, arity, offset.
-std::string describeDefinition(const semantic::Definition& definition) {
-  constexpr std::string_view kinds[] = {"def ", "defn ", "declare "};
-  std::string line(kinds[static_cast<int>(definition.kind)]);
-  line += definition.name;
-  line += definition.binds ? " binds" : "";
-  line += " arity " + std::to_string(definition.arity) + " at " + std::to_string(definition.formOffset);
-  return line;
 }
 
 struct TranslationCase {
@@ -303,38 +292,6 @@ TEST(SemanticDefinitions, TopLevelDoHoldsTopLevelForms) {
   EXPECT_EQ(bodyOf("(do (def a 1) (println a))"),
             "  a = rtInt(1)\n"
             "  discard rtPrintln(a, 65551)\n");
-}
-
-// The first pass scans the text for the definitions without reading it;
-// it must find what the survey of the read forms finds.
-TEST(SemanticDefinitions, TheTextScanFindsWhatTheReadFormsDefine) {
-  struct Recorder final : semantic::DefinitionSink {
-    void found(const semantic::Definition& definition) override { seen.push_back(describeDefinition(definition)); }
-    std::vector<std::string> seen;
-  };
-  const std::string_view texts[] = {
-      "(def x 1) (defn f [a] a) (def y)",
-      "(do (def a 1) (do (defn b [] 2)) '(def c 3) [def d] (declare e f :g 1 \"h\" (def i 1) j))",
-      "(def 1x 2) (declare 1y z) (def -x 1) (def +1 2) (def .5 1) (def .a 1) (def -.5 1) (def - 1) (def +. 1)",
-      "(def :k 1) (def nil 1) (def true 1) (defn false [] 1) (def nils 1) (def a:b 1) (def a'b 1) (def 1.5.x 1)",
-      "(def s \"a(\\\"b)\\\\\") (def t \"]\") ; (def hidden 1)\n(def shown ; (def nope 2)\n 3)",
-      "'(def q 1) (quote (def q2 1)) (def 'q3 1) ' (def q4 1) ((def x 1)) (\"def\" y) ([def] z) (def) (defn) (def last "
-      "1)",
-      "[(def v 1)] (def w [1 (def inner 2)]) (do) () (do [] \"\" 'x) (def ([x]) 1)",
-      "\t(def\v x\f 1)\r\n(def\ry 2)(def z 3)(defn(a)) (do(def dd 1))",
-      "(def a ; none yet\n) (def b\n1) (defn c \"doc\") (defn d \"doc\" [x 'y [z] \"w\" ; v\n u] 1) (defn e)",
-      "(defn f [] 1) (defn g \"doc\" x) (defn h ([a] 1)) (defn i x [a]) (do (defn j [a b] 1) (def k 2))",
-  };
-  for (std::string_view text : texts) {
-    SCOPED_TRACE(text);
-    Recorder fromForms;
-    const ReadResult read = readAll(text);
-    for (const CljVal& form : read.forms) semantic::formDefinitions(form, fromForms);
-    Recorder fromText;
-    semantic::scanDefinitions(text, fromText);
-    EXPECT_EQ(fromText.seen, fromForms.seen);
-    EXPECT_FALSE(fromForms.seen.empty());
-  }
 }
 
 TEST(SemanticModule, IsDeterministic) {

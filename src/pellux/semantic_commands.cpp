@@ -27,14 +27,13 @@ std::string directoryOf(const std::string& path) {
 }
 
 // The translation needs to know every top-level definition before the first
-// form is emitted, so the text is gone through twice: a scan for the
-// definitions first, which makes no values, then the shared pipeline, one
-// form at a time, which meets any reader error and the "No forms found"
-// stop and emits. Scanning is cheap next to holding every form of a long
-// program at once.
+// form is emitted, so the text is read twice, one form at a time: for the
+// survey first, then to emit. Reading again costs less than holding every
+// form of a long program at once. A reader error is the same in either
+// reading, and parsing decides first, so the survey's is the one raised.
 std::unique_ptr<SemanticEmitter> semanticModule(const LoadedSource& source) {
   auto emitter = std::make_unique<SemanticEmitter>(source.path, source.text);
-  emitter->surveyText(source.text);
+  forEachForm(source.text, [&](const CljVal& form, bool /*isLast*/) { emitter->survey(form); });
   // The module is about twice as long as its source; untouched reserved
   // memory costs nothing.
   emitter->reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));

@@ -74,8 +74,6 @@ SemanticEmitter::~SemanticEmitter() = default;
 
 void SemanticEmitter::survey(const CljVal& form) { translation_->surveyForm(form); }
 
-void SemanticEmitter::surveyText(std::string_view text) { translation_->surveyText(text); }
-
 void SemanticEmitter::addForm(const CljVal& form, bool) {
   translation_->forgetForm();
   translation_->topLevel(form);

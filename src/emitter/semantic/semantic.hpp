@@ -10,8 +10,7 @@
 //
 // Translation needs two passes over the top-level forms: `survey` every form
 // in order first (it notes which names are defined more than once or
-// declared), or `surveyText` the whole text at once, then `addForm` each
-// again in the same order. Errors are EmitterError with the offset of the
+// declared), then `addForm` each again in the same order. Errors are EmitterError with the offset of the
 // offending form; the emitter keeps no reference to a form after the call
 // that received it.
 #pragma once
@@ -41,10 +40,6 @@ class SemanticEmitter {
   SemanticEmitter& operator=(const SemanticEmitter&) = delete;
 
   void survey(const CljVal& form);
-  // The survey of every form of a text the reader reads whole, without
-  // reading it into values; of another text, a survey whose translation
-  // ends in the reader's error anyway.
-  void surveyText(std::string_view text);
   // `isLast` is unused: every form's value is dropped alike.
   void addForm(const CljVal& form, bool isLast = false);
   // Room for about this many bytes of module text, to spare regrowing.

@@ -3,7 +3,6 @@
 // what a symbol resolves to.
 #include <algorithm>
 
-#include "emitter/semantic/definitions.hpp"
 #include "emitter/semantic/translation.hpp"
 
 namespace pellux::semantic {
@@ -19,36 +18,28 @@ Translation::Translation(std::string_view path, std::string_view text) : sourceP
 
 // ---- the survey ------------------------------------------------------------
 
-namespace {
-
-// Counts each definition and declaration towards the name's record.
-struct SurveySink final : DefinitionSink {
-  explicit SurveySink(Translation& translation) : translation(translation) {}
-  void found(const Definition& definition) override {
-    Translation::Survey& survey = translation.survey;
-    const std::uint32_t index = translation.globalEntry(definition.name);
-    Translation::Global& entry = survey.globals[index];
-    survey.order.push_back(index);
-    if (definition.kind == Definition::Kind::declare) {
-      entry.declared = true;
-      return;
-    }
-    ++entry.definitions;
-    entry.onlyDefn = entry.onlyDefn && definition.kind == Definition::Kind::defn;
-  }
-  Translation& translation;
-};
-
-}  // namespace
-
+// Counts each definition and declaration of a top-level form towards its
+// name's record: those of `def` and `defn`, also inside a top-level `do`,
+// and of `declare`.
 void Translation::surveyForm(const CljVal& form) {
-  SurveySink sink(*this);
-  formDefinitions(form, sink);
-}
-
-void Translation::surveyText(std::string_view text) {
-  SurveySink sink(*this);
-  scanDefinitions(text, sink);
+  const std::string_view head = headName(form);
+  const auto items = form.items();
+  if (head == "do") {
+    for (const CljVal& item : items.subspan(1)) surveyForm(item);
+  } else if (head == "declare") {
+    for (const CljVal& item : items.subspan(1)) {
+      if (item.kind != ckSymbol) continue;
+      const std::uint32_t index = globalEntry(item.symName());
+      survey.order.push_back(index);
+      survey.globals[index].declared = true;
+    }
+  } else if ((head == "def" || head == "defn") && items.size() >= 2 && items[1].kind == ckSymbol) {
+    const std::uint32_t index = globalEntry(items[1].symName());
+    survey.order.push_back(index);
+    Global& global = survey.globals[index];
+    ++global.definitions;
+    global.onlyDefn = global.onlyDefn && head == "defn";
+  }
 }
 
 // ---- top-level names -------------------------------------------------------

@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "emitter/semantic/builtins.hpp"
-#include "emitter/semantic/definitions.hpp"
 #include "emitter/semantic/form_memo.hpp"
 #include "emitter/semantic/form_names.hpp"
 #include "emitter/semantic/name_table.hpp"
@@ -48,6 +47,12 @@ struct SpecialForm;
 // Where a form starts in the text for its comment and position code; a
 // form made without an offset counts as the text's start.
 inline std::uint64_t textOffset(const CljVal& form) { return form.offset == noOffset ? 0 : form.offset; }
+
+// The name of the symbol that heads a list, or "" for any other form.
+inline std::string_view headName(const CljVal& form) {
+  if (form.kind != ckList || form.items().empty() || form.items()[0].kind != ckSymbol) return {};
+  return form.items()[0].symName();
+}
 
 // What follows the name of a defn or fn: one parameter vector and a body
 // (`what` names the form in the messages).
@@ -162,7 +167,6 @@ struct Translation {
 
   // ---- the survey and the names (survey.cpp) ----
   void surveyForm(const CljVal& form);
-  void surveyText(std::string_view text);
   // The index of the name's record, which is added first when there is none.
   std::uint32_t globalEntry(std::string_view name);
   // The name's record, registered as met by the translation.
