@@ -1,0 +1,99 @@
+## Checks the runtime's host pieces (patterns, Java's Formatter, number
+## parsing, Math, Character) against the rows of host_cases.edn, which
+## check_host_cases.clj confirms with clojure. Each row's form is a call of
+## one Clojure function on literal arguments; this file maps each function
+## it uses onto the piece that implements it.
+
+import host_table
+
+include unicode_tables, host_errors, chars, regex
+
+const casesText = staticRead("host_cases.edn")
+
+proc fail(msg: string) {.noreturn.} = raise newException(ValueError, msg)
+
+proc strArg(v: H): string =
+  if v.kind != hStr: fail("expected a string, got " & $v)
+  v.s
+
+proc patternArg(v: H): RtRegex =
+  if v.kind != hRegex: fail("expected a pattern, got " & $v)
+  rtRegexCompile(v.s)
+
+proc matchValue(re: RtRegex, s: string, caps: seq[int]): H =
+  proc group(g: int): H =
+    if caps[2 * g] < 0: hNilV() else: hStrV(s[caps[2 * g] ..< caps[2 * g + 1]])
+  if re.groupCount == 0: return group(0)
+  result = H(kind: hVec)
+  for g in 0 .. re.groupCount: result.items.add group(g)
+
+proc evalForm(form: H): H
+
+proc call(name: string, args: seq[H]): H =
+  case name
+  of "re-pattern":
+    let source = strArg(args[0])
+    discard rtRegexCompile(source)
+    result = H(kind: hRegex, s: source)
+  of "re-find", "re-matches":
+    let re = patternArg(args[0])
+    let s = strArg(args[1])
+    var caps: seq[int]
+    let found =
+      if name == "re-find": rtRegexSearch(re, s, 0, caps)
+      else: rtRegexMatchesWhole(re, s, caps)
+    result = (if found: matchValue(re, s, caps) else: hNilV())
+  of "re-seq":
+    let re = patternArg(args[0])
+    let s = strArg(args[1])
+    var mt = rtRegexMatcher(re)
+    var pos = 0
+    var lastEnd = -1
+    result = H(kind: hList)
+    while pos <= s.len and rtRegexFind(mt, s, pos, lastEnd):
+      result.items.add matchValue(re, s, mt.caps)
+      lastEnd = mt.caps[1]
+      pos = rtRegexNextStart(s, mt.caps[0], mt.caps[1])
+    if result.items.len == 0: result = hNilV()
+  of "str/split":
+    let limit = (if args.len > 2: int(args[2].i) else: 0)
+    result = H(kind: hVec)
+    for piece in rtRegexSplit(patternArg(args[1]), strArg(args[0]), limit):
+      result.items.add hStrV(piece)
+  of "str/replace", "str/replace-first":
+    result = hStrV(rtRegexReplace(patternArg(args[1]), strArg(args[0]), strArg(args[2]),
+                                  name == "str/replace"))
+  else:
+    fail("no such function in this table: " & name)
+
+proc evalForm(form: H): H =
+  if form.kind != hList: return form
+  var args: seq[H]
+  for k in 1 ..< form.items.len: args.add evalForm(form.items[k])
+  call(form.items[0].s, args)
+
+proc outcome(form: H): H =
+  try:
+    evalForm(form)
+  except RtHostError as e:
+    H(kind: hList, items: @[H(kind: hSym, s: "throws"), H(kind: hSym, s: e.cls), hStrV(e.msg)])
+
+var failures = 0
+var rows = 0
+var c = Cursor(text: casesText)
+while not c.atEnd:
+  let form = readForm(c)
+  let arrow = readForm(c)
+  doAssert arrow.kind == hSym and arrow.s == "=>", "no => after " & $form
+  let expected = readForm(c)
+  inc rows
+  var actual: H
+  try:
+    actual = outcome(form)
+  except ValueError as e:
+    actual = hStrV("harness: " & e.msg)
+  if not same(actual, expected):
+    inc failures
+    echo "FAIL: ", form, "\n  expected ", expected, "\n  got      ", actual
+echo rows, " rows, ", failures, " failed"
+quit(if failures == 0 and rows > 0: 0 else: 1)
