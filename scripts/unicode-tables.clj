@@ -1,4 +1,4 @@
-;; Writes src/runtime/unicode_tables.nim from the JVM's own Character and
+;; Writes src/runtime/rt_unicode_tables.nim from the JVM's own Character and
 ;; String classes, so that the built programs' character predicates and case
 ;; mappings are the ones of the Java that the `clojure` oracle runs on.
 ;; Run from the repository's root: clojure scripts/unicode-tables.clj
@@ -68,5 +68,5 @@
        (str/join "\n" (for [[cp u] special-upper] (str "  (" cp "'i32, " (nim-string u) "),")))
        "\n]\n"))
 
-(spit "src/runtime/unicode_tables.nim" text)
+(spit "src/runtime/rt_unicode_tables.nim" text)
 (println "runs" (count runs))

@@ -6,7 +6,7 @@
 
 import host_table
 
-include unicode_tables, host_errors, chars, regex
+include rt_unicode_tables, rt_host_errors, rt_chars, rt_regex
 
 const casesText = staticRead("host_cases.edn")
 

@@ -1,11 +1,12 @@
-## Characters as Java sees them: the properties of code points (from tables
-## taken from the JVM itself), case mappings, and stepping through the UTF-8
-## text that the runtime keeps strings in.
-##
-## A malformed byte stands for itself as a code point, so that every byte
-## string decodes and steps forward.
+# Part of pellux_runtime.nim (joined to it by `include`): characters as Java
+# sees them: the properties of code points (from tables
+# taken from the JVM itself), case mappings, and stepping through the UTF-8
+# text that the runtime keeps strings in.
+#
+# A malformed byte stands for itself as a code point, so that every byte
+# string decodes and steps forward.
 
-# Needs unicode_tables (included before it).
+# Needs rt_unicode_tables (included before it).
 
 # ---------------------------------------------------------------- UTF-8
 

@@ -1,15 +1,16 @@
-## Regular expressions with the syntax and the meaning of java.util.regex,
-## over the UTF-8 text of the runtime's strings (positions are byte offsets;
-## a character is a code point).
-##
-## Java's engine is a backtracking matcher, and programs lean on its
-## leftmost-first choices, its captures in loops and its anchors' view of
-## line terminators; this one backtracks the same way. A pattern compiles to
-## a small program run with an explicit stack of choice points, so that a
-## long input never deepens the native stack: only lookaround and atomic
-## groups recurse, as deep as they nest in the pattern.
+# Part of pellux_runtime.nim (joined to it by `include`): regular
+# expressions with the syntax and the meaning of java.util.regex,
+# over the UTF-8 text of the runtime's strings (positions are byte offsets;
+# a character is a code point).
+#
+# Java's engine is a backtracking matcher, and programs lean on its
+# leftmost-first choices, its captures in loops and its anchors' view of
+# line terminators; this one backtracks the same way. A pattern compiles to
+# a small program run with an explicit stack of choice points, so that a
+# long input never deepens the native stack: only lookaround and atomic
+# groups recurse, as deep as they nest in the pattern.
 
-# Needs host_errors and chars (included before it).
+# Needs rt_host_errors and rt_chars (included before it).
 
 type
   RtRxFlag = enum
