@@ -6,7 +6,7 @@
 
 import host_table
 
-include rt_unicode_tables, rt_host_errors, rt_chars, rt_regex
+include rt_unicode_tables, rt_host_errors, rt_chars, rt_regex, rt_format
 
 const casesText = staticRead("host_cases.edn")
 
@@ -26,6 +26,27 @@ proc matchValue(re: RtRegex, s: string, caps: seq[int]): H =
   if re.groupCount == 0: return group(0)
   result = H(kind: hVec)
   for g in 0 .. re.groupCount: result.items.add group(g)
+
+# What the runtime will hand the formatter for each kind of value.
+proc fmtArg(v: H): RtFmtArg =
+  case v.kind
+  of hNil: RtFmtArg(kind: rtfaNil)
+  of hBool: RtFmtArg(kind: rtfaBool, b: v.b, text: $v.b, className: "java.lang.Boolean")
+  of hInt: RtFmtArg(kind: rtfaLong, i: v.i, text: $v.i, className: "java.lang.Long")
+  of hFloat: RtFmtArg(kind: rtfaDouble, f: v.f, className: "java.lang.Double")
+  of hStr: RtFmtArg(kind: rtfaString, text: v.s, className: "java.lang.String")
+  of hChar:
+    var t = ""
+    t.rtU8Add v.c
+    RtFmtArg(kind: rtfaChar, c: v.c, text: t, className: "java.lang.Character")
+  of hKw: RtFmtArg(kind: rtfaOther, text: ":" & v.s, className: "clojure.lang.Keyword")
+  of hList:
+    # (biginteger n) and (bigdec "text"), as evalForm leaves them.
+    if v.items[0].s == "biginteger":
+      RtFmtArg(kind: rtfaBigInteger, text: $v.items[1].i, className: "java.math.BigInteger")
+    else:
+      RtFmtArg(kind: rtfaDecimal, text: v.items[1].s, className: "java.math.BigDecimal")
+  else: fail("no format argument for " & $v)
 
 proc evalForm(form: H): H
 
@@ -63,6 +84,12 @@ proc call(name: string, args: seq[H]): H =
   of "str/replace", "str/replace-first":
     result = hStrV(rtRegexReplace(patternArg(args[1]), strArg(args[0]), strArg(args[2]),
                                   name == "str/replace"))
+  of "format":
+    var fargs: seq[RtFmtArg]
+    for k in 1 ..< args.len: fargs.add fmtArg(args[k])
+    result = hStrV(rtJavaFormat(strArg(args[0]), fargs))
+  of "biginteger", "bigdec":
+    result = H(kind: hList, items: @[H(kind: hSym, s: name), args[0]])
   else:
     fail("no such function in this table: " & name)
 
