@@ -4,9 +4,10 @@
 ## one Clojure function on literal arguments; this file maps each function
 ## it uses onto the piece that implements it.
 
+import std/strutils
 import host_table
 
-include rt_unicode_tables, rt_host_errors, rt_chars, rt_regex, rt_format
+include rt_unicode_tables, rt_host_errors, rt_chars, rt_regex, rt_format, rt_host_numbers
 
 const casesText = staticRead("host_cases.edn")
 
@@ -48,6 +49,24 @@ proc fmtArg(v: H): RtFmtArg =
       RtFmtArg(kind: rtfaDecimal, text: v.items[1].s, className: "java.math.BigDecimal")
   else: fail("no format argument for " & $v)
 
+proc hostNum(v: H): RtHostNum =
+  case v.kind
+  of hInt: rtHostLong(v.i)
+  of hFloat: rtHostDouble(v.f)
+  of hList:
+    # (/ 1 4) stands for a ratio: a Number that is neither long nor double.
+    if v.items[0].s != "/": fail("not a number: " & $v)
+    RtHostNum(kind: rthnOther, f: float64(v.items[1].i) / float64(v.items[2].i))
+  else: fail("not a number: " & $v)
+
+proc fromHostNum(n: RtHostNum): H =
+  if n.kind == rthnLong: hIntV(n.i) else: hFloatV(n.f)
+
+proc codePoint(v: H): int32 =
+  if v.kind == hChar: v.c
+  elif v.kind == hInt: int32(v.i)
+  else: fail("not a character: " & $v)
+
 proc evalForm(form: H): H
 
 proc call(name: string, args: seq[H]): H =
@@ -88,13 +107,57 @@ proc call(name: string, args: seq[H]): H =
     var fargs: seq[RtFmtArg]
     for k in 1 ..< args.len: fargs.add fmtArg(args[k])
     result = hStrV(rtJavaFormat(strArg(args[0]), fargs))
+  of "parse-long":
+    let text = strArg(args[0])
+    try: result = hIntV(rtJavaParseInteger(text, 10, low(int64), high(int64)))
+    except RtHostError: result = hNilV()
+  of "parse-double":
+    let text = strArg(args[0])
+    try: result = hFloatV(rtJavaParseDouble(text))
+    except RtHostError: result = hNilV()
+  of "parse-boolean":
+    let b = rtParseBooleanText(strArg(args[0]))
+    result = (if b < 0: hNilV() else: hBoolV(b == 1))
+  of "Long/parseLong", "Integer/parseInt":
+    let radix = (if args.len > 1: int(args[1].i) else: 10)
+    let (lo, hi) = (if name == "Long/parseLong": (low(int64), high(int64)) else: (-2147483648'i64, 2147483647'i64))
+    result = hIntV(rtJavaParseInteger(strArg(args[0]), radix, lo, hi))
+  of "Double/parseDouble":
+    result = hFloatV(rtJavaParseDouble(strArg(args[0])))
+  of "Character/isDigit": result = hBoolV(rtCpIsDigit(codePoint(args[0])))
+  of "Character/isLetter": result = hBoolV(rtCpIsLetter(codePoint(args[0])))
+  of "Character/isLetterOrDigit": result = hBoolV(rtCpIsLetterOrDigit(codePoint(args[0])))
+  of "Character/isUpperCase": result = hBoolV(rtCpIsUpper(codePoint(args[0])))
+  of "Character/isLowerCase": result = hBoolV(rtCpIsLower(codePoint(args[0])))
+  of "Character/isWhitespace": result = hBoolV(rtCpIsWhitespace(codePoint(args[0])))
+  of "Character/isAlphabetic": result = hBoolV(rtCpIsAlphabetic(codePoint(args[0])))
+  of "Character/isSpaceChar": result = hBoolV(rtCpIsSpaceChar(codePoint(args[0])))
+  of "Character/getType": result = hIntV(rtCpType(codePoint(args[0])))
+  of "Character/digit": result = hIntV(rtCpDigit(codePoint(args[0]), int(args[1].i)))
+  of "Character/toUpperCase", "Character/toLowerCase":
+    let c = codePoint(args[0])
+    let m = (if name == "Character/toUpperCase": rtCpToUpper(c) else: rtCpToLower(c))
+    result = (if args[0].kind == hChar: hCharV(m) else: hIntV(m))
+  of "str/upper-case": result = hStrV(rtStrUpper(strArg(args[0])))
+  of "str/lower-case": result = hStrV(rtStrLower(strArg(args[0])))
   of "biginteger", "bigdec":
     result = H(kind: hList, items: @[H(kind: hSym, s: name), args[0]])
   else:
-    fail("no such function in this table: " & name)
+    if name.startsWith("Math/"):
+      var nums: seq[RtHostNum]
+      for a in args: nums.add hostNum(a)
+      var res: RtHostNum
+      if not rtMathStatic(name[5 .. ^1], nums, res): fail("no such method: " & name)
+      result = fromHostNum(res)
+    else:
+      fail("no such function in this table: " & name)
 
 proc evalForm(form: H): H =
-  if form.kind != hList: return form
+  if form.kind == hSym:
+    var res: RtHostNum
+    if not rtHostConstant(form.s, res): fail("no such constant: " & form.s)
+    return fromHostNum(res)
+  if form.kind != hList or (form.items[0].kind == hSym and form.items[0].s == "/"): return form
   var args: seq[H]
   for k in 1 ..< form.items.len: args.add evalForm(form.items[k])
   call(form.items[0].s, args)
