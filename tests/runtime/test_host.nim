@@ -7,7 +7,7 @@
 import std/strutils
 import host_table
 
-include rt_unicode_tables, rt_host_errors, rt_chars, rt_regex, rt_format, rt_host_numbers
+include rt_unicode_tables, rt_host_errors, rt_chars, rt_regex, rt_format, rt_host_numbers, rt_text
 
 const casesText = staticRead("host_cases.edn")
 
@@ -101,6 +101,10 @@ proc call(name: string, args: seq[H]): H =
     for piece in rtRegexSplit(patternArg(args[1]), strArg(args[0]), limit):
       result.items.add hStrV(piece)
   of "str/replace", "str/replace-first":
+    if args[1].kind == hStr:
+      let lit = (if name == "str/replace": rtReplaceText(strArg(args[0]), args[1].s, strArg(args[2]))
+                 else: rtReplaceFirstText(strArg(args[0]), args[1].s, strArg(args[2])))
+      return hStrV(lit)
     result = hStrV(rtRegexReplace(patternArg(args[1]), strArg(args[0]), strArg(args[2]),
                                   name == "str/replace"))
   of "format":
@@ -138,6 +142,30 @@ proc call(name: string, args: seq[H]): H =
     let c = codePoint(args[0])
     let m = (if name == "Character/toUpperCase": rtCpToUpper(c) else: rtCpToLower(c))
     result = (if args[0].kind == hChar: hCharV(m) else: hIntV(m))
+  of "subs", ".substring":
+    let t = strArg(args[0])
+    let b = (if args.len > 2: int(args[2].i) else: rtUnitLen(t))
+    result = hStrV(rtJavaSubstring(t, int(args[1].i), b))
+  of ".charAt": result = hCharV(rtJavaCharAt(strArg(args[0]), int(args[1].i)))
+  of ".length": result = hIntV(rtUnitLen(strArg(args[0])))
+  of "str/index-of", "str/last-index-of":
+    let sub = (if args[1].kind == hChar: (var u = ""; u.rtU8Add args[1].c; u) else: strArg(args[1]))
+    let i =
+      if name == "str/index-of": rtJavaIndexOf(strArg(args[0]), sub, (if args.len > 2: int(args[2].i) else: 0))
+      else: rtJavaLastIndexOf(strArg(args[0]), sub, (if args.len > 2: int(args[2].i) else: high(int)))
+    result = (if i < 0: hNilV() else: hIntV(i))
+  of "str/trim": result = hStrV(rtTrimWhitespace(strArg(args[0]), true, true))
+  of "str/triml": result = hStrV(rtTrimWhitespace(strArg(args[0]), true, false))
+  of "str/trimr": result = hStrV(rtTrimWhitespace(strArg(args[0]), false, true))
+  of ".strip": result = hStrV(rtTrimWhitespace(strArg(args[0]), true, true))
+  of ".trim": result = hStrV(rtJavaTrim(strArg(args[0])))
+  of "str/trim-newline": result = hStrV(rtTrimNewline(strArg(args[0])))
+  of "str/blank?": result = hBoolV(args[0].kind == hNil or rtIsBlankText(strArg(args[0])))
+  of "str/capitalize": result = hStrV(rtCapitalize(strArg(args[0])))
+  of "str/reverse": result = hStrV(rtReverseText(strArg(args[0])))
+  of "str/replace-literal": result = hStrV(rtReplaceText(strArg(args[0]), strArg(args[1]), strArg(args[2])))
+  of "str/replace-first-literal": result = hStrV(rtReplaceFirstText(strArg(args[0]), strArg(args[1]), strArg(args[2])))
+  of ".equalsIgnoreCase": result = hBoolV(rtEqualsIgnoreCase(strArg(args[0]), strArg(args[1])))
   of "str/upper-case": result = hStrV(rtStrUpper(strArg(args[0])))
   of "str/lower-case": result = hStrV(rtStrLower(strArg(args[0])))
   of "biginteger", "bigdec":
