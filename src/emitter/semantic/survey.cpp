@@ -90,6 +90,26 @@ const std::string& Translation::valueIdentOf(std::uint32_t index) {
 
 // ---- the symbols of a form, and locals ---------------------------------------
 
+namespace {
+
+// Whether a name reaches into Java rather than into a namespace: a member of a
+// class (Math/PI, java.util.UUID/randomUUID: the namespace's last dotted part
+// is capitalised, as class names are), a method call (.toString) or a
+// constructor (StringBuilder.). Clojure resolves these through the JVM; a
+// program may only use the ones the runtime provides, which are builtins.
+bool namesHostMember(std::string_view name) {
+  if (name.size() > 1 && name.front() == '.' && name != "..") return true;
+  if (name.size() > 1 && name.back() == '.' && name.find('/') == std::string_view::npos) return true;
+  const std::size_t slash = name.find('/');
+  if (slash == std::string_view::npos || slash == 0 || slash + 1 == name.size()) return false;
+  const std::string_view ns = name.substr(0, slash);
+  const std::size_t dot = ns.rfind('.');
+  const char first = ns[dot == std::string_view::npos ? 0 : dot + 1];
+  return first >= 'A' && first <= 'Z';
+}
+
+}  // namespace
+
 std::uint32_t Translation::symbolFor(std::string_view name) {
   const std::uint32_t hash = NameTable::hashOf(name);
   if (const std::uint32_t known = formNames.find(name, hash); known != FormNames::absent) return known;
@@ -128,6 +148,7 @@ Translation::Resolved Translation::resolve(const CljVal& symbol) {
     return Resolved{Resolved::globalName, &global.ident, &global, nullptr, known.global};
   }
   if (known.builtin != nullptr) return Resolved{Resolved::builtinName, nullptr, nullptr, known.builtin};
+  if (namesHostMember(symbol.symName())) fail(symbol, "Unsupported host call: " + std::string(symbol.symName()));
   fail(symbol, "Unable to resolve symbol: " + std::string(symbol.symName()));
 }
 
