@@ -571,7 +571,8 @@ proc rtRxParseEscape(p: var RtRxParser, inClass: bool): RtRxEscape =
     rtRxEscSet(if negate: rtRxNotSet(s) else: s)
   of 'b':
     if inClass: rtRxError(p, "Illegal/unsupported escape sequence", p.i - 1)
-    if p.rtRxPeekRaw() == int32('{'): rtRxError(p, "Unsupported \\b{...} boundary", p.i)
+    if p.rtRxPeekRaw() == int32('{') and p.rtRxPeekRaw(1) == int32('g') and p.rtRxPeekRaw(2) == int32('}'):
+      rtRxError(p, "Unsupported \\b{g} boundary", p.i)
     rtRxEscNode(rtRxAssertNode(rtaWordBound))
   of 'B':
     if inClass: rtRxError(p, "Illegal/unsupported escape sequence", p.i - 1)
@@ -825,7 +826,6 @@ proc rtRxParseQuantifier(p: var RtRxParser, node: RtRxNode): RtRxNode =
 
 proc rtRxParseSequence(p: var RtRxParser): RtRxNode =
   var kids: seq[RtRxNode]
-  var quantified = false              # the last item already carries a quantifier
   while true:
     let c = p.rtRxPeek()
     if c < 0 or c == int32('|') or c == int32(')'): break
@@ -835,9 +835,7 @@ proc rtRxParseSequence(p: var RtRxParser): RtRxNode =
     of '(':
       inc p.i
       atom = rtRxParseGroup(p)
-      if atom == nil:
-        quantified = false
-        continue
+      if atom == nil: continue
     of '[':
       inc p.i
       let s = rtRxParseClass(p)
@@ -861,12 +859,9 @@ proc rtRxParseSequence(p: var RtRxParser): RtRxNode =
     of '*', '+', '?':
       rtRxError(p, "Dangling meta character '" & char(c) & "'", at)
     of '{':
-      # Java applies a count after a quantifier to nothing at all.
-      if quantified:
-        atom = rtRxParseCount(p, RtRxNode(kind: rtnEmpty))
-        kids.add atom
-        continue
-      rtRxError(p, "Illegal repetition", at + 1)
+      # A count with nothing before it to repeat (at the start, after a
+      # quantifier) repeats nothing, as Java reads x{2}{3}.
+      atom = RtRxNode(kind: rtnEmpty)
     of '\\':
       inc p.i
       if p.rtRxPeekRaw() == int32('Q'):
@@ -877,7 +872,6 @@ proc rtRxParseSequence(p: var RtRxParser): RtRxNode =
             break
           kids.add p.rtRxAddTest(rtRxCharTest(p.flags, p.cps[p.i]))
           inc p.i
-        quantified = false
         continue
       let e = rtRxParseEscape(p, false)
       case e.kind
@@ -887,9 +881,7 @@ proc rtRxParseSequence(p: var RtRxParser): RtRxNode =
     else:
       inc p.i
       atom = p.rtRxAddTest(rtRxCharTest(p.flags, c))
-    let q = rtRxParseQuantifier(p, atom)
-    quantified = q != atom
-    kids.add q
+    kids.add rtRxParseQuantifier(p, atom)
   if kids.len == 1: kids[0] else: RtRxNode(kind: rtnSeq, kids: kids)
 
 proc rtRxParseAlternation(p: var RtRxParser): RtRxNode =
@@ -1154,11 +1146,6 @@ proc rtRxCut(m: var RtRxMachine, base: int) =
       inc w
   m.stack.setLen(w)
 
-proc rtRxUnwind(m: var RtRxMachine, base: int) =
-  while m.stack.len > base:
-    let e = m.stack.pop()
-    if e.kind == rteRestore: m.regs[e.a] = e.b
-
 proc rtRxIsWordAt(s: string, i: int): bool =
   # Java's \b counts letters, digits and '_', and a non-spacing mark that
   # follows a word character.
@@ -1346,7 +1333,8 @@ proc rtRxRun(re: RtRegex, m: var RtRxMachine, s: string, startPc, startPos, targ
           pc = exitPc
       of rtlNotAhead:
         if rtRxRun(re, m, s, bodyPc, pos, -1) >= 0:
-          m.rtRxUnwind(mark)
+          # Java leaves the groups that the matched body set as they are.
+          m.stack.setLen(mark)
           ok = false
         else:
           pc = exitPc
@@ -1372,7 +1360,7 @@ proc rtRxRun(re: RtRegex, m: var RtRxMachine, s: string, startPc, startPos, targ
           if found: m.rtRxCut(mark)
           pc = exitPc
         else:
-          if found: m.rtRxUnwind(mark)
+          if found: m.stack.setLen(mark)
           ok = false
     of rtoSucceed:
       if target < 0 or pos == target: return pos
@@ -1410,8 +1398,13 @@ proc rtRxRun(re: RtRegex, m: var RtRxMachine, s: string, startPc, startPos, targ
           pos = n
           resumed = true
 
-proc rtRxAttempt(re: RtRegex, m: var RtRxMachine, s: string, start: int, caps: var seq[int]): bool =
+proc rtRxClearGroups(re: RtRegex, m: var RtRxMachine) =
   for k in 0 ..< 2 * (re.groupCount + 1): m.regs[k] = -1
+
+# One attempt at `start`. The groups are cleared once per search, not per
+# attempt: as in Java, a group that a failed attempt set inside a negative
+# lookahead stays set for the next.
+proc rtRxAttempt(re: RtRegex, m: var RtRxMachine, s: string, start: int, caps: var seq[int]): bool =
   m.stack.setLen(0)
   if rtRxRun(re, m, s, 0, start, -1) < 0: return false
   caps.setLen(2 * (re.groupCount + 1))
@@ -1436,6 +1429,7 @@ proc rtRegexFind*(mt: var RtRegexMatcher, s: string, start: int, lastMatch = -1)
   let re = mt.re
   mt.m.wholeInput = false
   mt.m.lastMatch = (if lastMatch < 0: start else: lastMatch)
+  rtRxClearGroups(re, mt.m)
   var i = start
   while i <= s.len:
     if re.anchored and i > 0: return false
@@ -1463,6 +1457,7 @@ proc rtRegexFind*(mt: var RtRegexMatcher, s: string, start: int, lastMatch = -1)
 proc rtRegexMatchAt0*(mt: var RtRegexMatcher, s: string, whole: bool): bool =
   mt.m.wholeInput = whole
   mt.m.lastMatch = 0
+  rtRxClearGroups(mt.re, mt.m)
   rtRxAttempt(mt.re, mt.m, s, 0, mt.caps)
 
 proc rtRegexSearch*(re: RtRegex, s: string, start: int, caps: var seq[int], lastMatch = -1): bool =
