@@ -1,6 +1,7 @@
-// The text of the Nim runtime module, src/runtime/pellux_runtime.nim, as it
-// stands in the repository: the build turns that file into a byte array, so
-// the binary carries exactly the runtime that the runtime's own tests ran.
+// The text of the Nim runtime module, src/runtime/pellux_runtime.nim with the
+// rt_*.nim files it includes put in place of their `include` lines: the build
+// turns that one text into a byte array, so the binary carries exactly the
+// runtime that the runtime's own tests ran.
 #pragma once
 
 #include <string_view>

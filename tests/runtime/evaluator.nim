@@ -6,7 +6,7 @@
 ## variadic entry rtNAME(args, pos), and through the direct overload for one
 ## or two arguments where there is one.
 
-import std/strutils
+import std/[strutils, unicode]
 import pellux_runtime
 
 # ---------------------------------------------------------------- a small reader
@@ -29,7 +29,7 @@ proc atEnd*(c: var Cursor): bool =
   skipBlank(c)
   c.at >= c.text.len
 
-proc isDelim(ch: char): bool = ch in {' ', '\t', '\n', '\r', ',', '(', ')', '[', ']', '"', ';'}
+proc isDelim(ch: char): bool = ch in {' ', '\t', '\n', '\r', ',', '(', ')', '[', ']', '{', '}', '"', ';'}
 
 proc token(c: var Cursor): string =
   while c.at < c.text.len and not isDelim(c.text[c.at]):
@@ -52,6 +52,7 @@ proc number(tok: string): RtVal =
     # A ratio literal: its parts divided as the reader divides them.
     return rtDiv(number(sign & body[0 ..< slash]), number(body[slash + 1 .. ^1]), 0)
   if body.endsWith("N"): return rtBigInt(sign & body[0 ..< body.len - 1])
+  if body.endsWith("M"): return rtBigDec(sign & body[0 ..< body.len - 1])
   if allDigits(body):
     # Past 64 bits the reader makes a bigint, as Clojure's does.
     if body.len > 19 or (body.len == 19 and body > (if sign == "-": "9223372036854775808" else: "9223372036854775807")):
@@ -81,6 +82,9 @@ proc readForm*(c: var Cursor): RtVal =
   of '[':
     inc c.at
     rtMakeVector(readSeq(c, ']'))
+  of '{':
+    inc c.at
+    rtMakeMap(readSeq(c, '}'))
   of '\'':
     inc c.at
     rtMakeList([rtSymbol("quote"), readForm(c)])
@@ -107,11 +111,32 @@ proc readForm*(c: var Cursor): RtVal =
     of "space": rtChar(32)
     of "newline": rtChar(10)
     of "tab": rtChar(9)
-    else: rtChar(ord(name[0]))
+    of "return": rtChar(13)
+    else:
+      if name.len == 5 and name[0] == 'u': rtChar(parseHexInt(name[1 .. ^1]))
+      else:
+        # One character, which may take several bytes of UTF-8.
+        var units: seq[int]
+        for r in name.runes: units.add int(r)
+        rtChar(units[0])
   of ':':
     inc c.at
     rtKeyword(token(c))
   of '#':
+    if c.text[c.at + 1] == '{':
+      c.at += 2
+      return rtMakeSet(readSeq(c, '}'))
+    if c.text[c.at + 1] == '"':
+      c.at += 2
+      var source = ""
+      while c.text[c.at] != '"':
+        if c.text[c.at] == '\\':
+          source.add c.text[c.at]
+          inc c.at
+        source.add c.text[c.at]
+        inc c.at
+      inc c.at
+      return rtRegex(source)
     let tok = token(c)
     case tok
     of "##Inf": rtFloat(Inf)
@@ -134,46 +159,14 @@ proc items(v: RtVal): seq[RtVal] =
     result.add rtFirst(cur, 0)
     cur = rtRest(cur, 0)
 
+# The builtin's variadic entry, as the table of builtins names it.
 proc variadic(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
-  case name
-  of "+": rtAdd(a, pos)
-  of "-": rtSub(a, pos)
-  of "*": rtMul(a, pos)
-  of "/": rtDiv(a, pos)
-  of "=": rtEq(a, pos)
-  of "<": rtLt(a, pos)
-  of ">": rtGt(a, pos)
-  of "<=": rtLe(a, pos)
-  of ">=": rtGe(a, pos)
-  of "not=": rtNotEq(a, pos)
-  of "not": rtNot(a, pos)
-  of "inc": rtInc(a, pos)
-  of "dec": rtDec(a, pos)
-  of "mod": rtMod(a, pos)
-  of "rem": rtRem(a, pos)
-  of "quot": rtQuot(a, pos)
-  of "max": rtMax(a, pos)
-  of "min": rtMin(a, pos)
-  of "abs": rtAbs(a, pos)
-  of "zero?": rtIsZero(a, pos)
-  of "pos?": rtIsPos(a, pos)
-  of "neg?": rtIsNeg(a, pos)
-  of "even?": rtIsEven(a, pos)
-  of "odd?": rtIsOdd(a, pos)
-  of "str": rtStrOf(a, pos)
-  of "count": rtCount(a, pos)
-  of "first": rtFirst(a, pos)
-  of "rest": rtRest(a, pos)
-  of "nth": rtNth(a, pos)
-  of "conj": rtConj(a, pos)
-  of "list": rtList(a, pos)
-  of "vector": rtVector(a, pos)
-  of "empty?": rtIsEmpty(a, pos)
-  of "nil?": rtIsNil(a, pos)
-  else: raise newException(ValueError, "no variadic entry for " & name)
+  for entry in rtBuiltinTable:
+    if entry.name == name: return entry.impl(a, pos)
+  raise newException(ValueError, "no variadic entry for " & name)
 
 # The direct overload for this count, or an unbound value where there is none.
-proc direct(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
+proc directCall*(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
   if a.len == 1:
     let x = a[0]
     case name
@@ -207,6 +200,57 @@ proc direct(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
     of "vector": rtVector(x, pos)
     of "empty?": rtIsEmpty(x, pos)
     of "nil?": rtIsNil(x, pos)
+    of "hash": rtHash(x, pos)
+    of "print": rtPrint(x, pos)
+    of "println": rtPrintln(x, pos)
+    of "next": rtNext(x, pos)
+    of "second": rtSecond(x, pos)
+    of "last": rtLast(x, pos)
+    of "seq": rtSeq(x, pos)
+    of "empty": rtEmpty(x, pos)
+    of "not-empty": rtNotEmpty(x, pos)
+    of "peek": rtPeek(x, pos)
+    of "pop": rtPop(x, pos)
+    of "vec": rtVec(x, pos)
+    of "set": rtSet(x, pos)
+    of "key": rtKey(x, pos)
+    of "val": rtValOf(x, pos)
+    of "keys": rtKeys(x, pos)
+    of "vals": rtVals(x, pos)
+    of "name": rtName(x, pos)
+    of "namespace": rtNamespace(x, pos)
+    of "char": rtCharOf(x, pos)
+    of "int": rtIntOf(x, pos)
+    of "long": rtLongOf(x, pos)
+    of "deref": rtDeref(x, pos)
+    of "some?": rtIsSome(x, pos)
+    of "true?": rtIsTrue(x, pos)
+    of "false?": rtIsFalse(x, pos)
+    of "boolean?": rtIsBoolean(x, pos)
+    of "map?": rtIsMap(x, pos)
+    of "set?": rtIsSet(x, pos)
+    of "vector?": rtIsVector(x, pos)
+    of "list?": rtIsList(x, pos)
+    of "seq?": rtIsSeq(x, pos)
+    of "coll?": rtIsColl(x, pos)
+    of "sequential?": rtIsSequential(x, pos)
+    of "associative?": rtIsAssociative(x, pos)
+    of "keyword?": rtIsKeyword(x, pos)
+    of "symbol?": rtIsSymbol(x, pos)
+    of "string?": rtIsString(x, pos)
+    of "char?": rtIsChar(x, pos)
+    of "fn?": rtIsFn(x, pos)
+    of "ifn?": rtIsIFn(x, pos)
+    of "number?": rtIsNumber(x, pos)
+    of "integer?": rtIsInteger(x, pos)
+    of "int?": rtIsInt(x, pos)
+    of "double?": rtIsDouble(x, pos)
+    of "float?": rtIsFloat(x, pos)
+    of "ratio?": rtIsRatio(x, pos)
+    of "rational?": rtIsRational(x, pos)
+    of "decimal?": rtIsDecimal(x, pos)
+    of "NaN?": rtIsNaN(x, pos)
+    of "infinite?": rtIsInfinite(x, pos)
     else: RtVal()
   elif a.len == 2:
     let x = a[0]
@@ -232,6 +276,13 @@ proc direct(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
     of "conj": rtConj(x, y, pos)
     of "list": rtList(x, y, pos)
     of "vector": rtVector(x, y, pos)
+    of "print": rtPrint(x, y, pos)
+    of "println": rtPrintln(x, y, pos)
+    of "compare": rtCompareOf(x, y, pos)
+    of "get": rtGet(x, y, pos)
+    of "contains?": rtContains(x, y, pos)
+    of "find": rtFind(x, y, pos)
+    of "cons": rtConsOf(x, y, pos)
     else: RtVal()
   elif a.len == 3 and name == "nth": rtNth(a[0], a[1], a[2], pos)
   else: RtVal()
@@ -256,7 +307,7 @@ proc eval(form: RtVal, way: Way): RtVal =
       return rtCall(eval(head, way), args, 0)
     let name = rtToStr(head)
     if way == asDirect:
-      let r = direct(name, args, 0)
+      let r = directCall(name, args, 0)
       if not rtIsUnbound(r): return r
     variadic(name, args, 0)
   else: form

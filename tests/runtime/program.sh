@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds each program in tests/runtime/programs/ with nim, once importing the
 # runtime module and once with the runtime's text pasted at the top of the
-# program (as a self-contained generated module has it), runs it, and checks
+# program (the joined text the build embeds, as a self-contained generated
+# module has it), runs it, and checks
 # its standard output, standard error, their order, and its status against
 # the .out (or what .out.sh prints), .err and .status files beside it.
-# Usage: bash program.sh SOURCE_DIR WORK_DIR
+# Usage: bash program.sh SOURCE_DIR WORK_DIR JOINED_RUNTIME
 set -u
 source_dir=$1
 work=$2
-runtime=$source_dir/src/runtime/pellux_runtime.nim
+runtime=$3
 mkdir -p "$work"
 failures=0
 

@@ -1,12 +1,14 @@
 ## Checks the runtime against the rows of cases.edn (what Clojure 1.11 prints
 ## for each expression; check_cases.clj confirms them with clojure), then the
 ## behaviours a row cannot show: positions carried by errors, closures and
-## their arity errors, vectors that share a store, big-number arithmetic
-## against exact identities.
+## their arity errors, vectors and maps that share structure with the ones
+## they grew from (against a plain model), the literals the emitter builds,
+## the table of builtins against the entries it names, big-number
+## arithmetic against exact identities.
 ##
 ## Every row is evaluated in each of evaluator.nim's three ways.
 
-import std/strutils
+import std/[random, strutils]
 import pellux_runtime
 import evaluator
 
@@ -125,6 +127,177 @@ proc checkValues() =
   check("a vector grown by conj", rtToStr(rtCount(built, 0)) == "1000" and rtToStr(rtNth(built, rtInt(999), 0)) == "999")
   check("readable text", rtPrStr(rtMakeList([rtStr("a\"b"), rtChar(ord('x')), rtBigInt("7")])) == "(\"a\\\"b\" \\x 7N)")
 
+# ---------------------------------------------------------------- persistent data
+
+proc ints(v: RtVal): seq[int64] =
+  var cur = rtSeq(v, 0)
+  while cur.kind != rtkNil:
+    let x = rtFirst(cur, 0)
+    result.add(if x.kind == rtkInt: rtToStr(x).parseBiggestInt else: -1)
+    cur = rtNext(cur, 0)
+
+proc nthInts(v: RtVal): seq[int64] =
+  for k in 0 ..< rtToStr(rtCount(v, 0)).parseInt:
+    result.add rtToStr(rtNth(v, rtInt(k), 0)).parseBiggestInt
+
+# Vectors grown, branched, changed and shrunk across the trie's levels (32,
+# 32 + 1024, 32 + 32768 elements) keep every older vector as it was.
+proc checkVectors() =
+  var model: seq[int64]
+  var v = rtMakeVector([])
+  var kept: seq[(RtVal, seq[int64])]
+  for k in 0 ..< 40000:
+    v = rtConj(v, rtInt(k), 0)
+    model.add k
+    if k in [0, 30, 31, 32, 33, 1055, 1056, 1057, 33823, 33824, 33825, 39999]:
+      kept.add((v, model))
+  check("a vector of 40000 by conj, read by nth", nthInts(v) == model)
+  check("and by seq", ints(v) == model)
+  for (old, m) in kept:
+    # Two vectors grown from one: neither sees the other's element.
+    let a = rtConj(old, rtInt(-1), 0)
+    let b = rtConj(old, rtInt(-2), 0)
+    check("branches of " & $m.len & " stay apart", nthInts(a) == m & @[-1'i64] and nthInts(b) == m & @[-2'i64])
+    check("the vector they grew from is unchanged", nthInts(old) == m)
+    let at = m.len div 2
+    var changed = m
+    changed[at] = -3
+    check("assoc at " & $at & " of " & $m.len, nthInts(rtAssoc([old, rtInt(at), rtInt(-3)], 0)) == changed and
+          nthInts(old) == m)
+  var shrinking = v
+  var sm = model
+  while sm.len > 0:
+    shrinking = rtPop(shrinking, 0)
+    sm.setLen(sm.len - 1)
+    if sm.len mod 997 == 0 or sm.len in [1024, 1023, 1056, 1057, 33, 32, 31, 1, 0]:
+      check("pop down to " & $sm.len, nthInts(shrinking) == sm)
+      check("conj after pop to " & $sm.len, nthInts(rtConj(shrinking, rtInt(7), 0)) == sm & @[7'i64])
+  check("the full vector after all pops", nthInts(v) == model)
+
+proc modelGet(model: seq[(string, int)], key: string): int =
+  for (k, v) in model:
+    if k == key: return v
+  -1
+
+# Random assoc and dissoc on one map and on old versions of it, against a
+# list of pairs: the counts, every lookup, and each old version unchanged.
+# Keys "Aa" and "BB" share a hash, so collision nodes come and go too.
+proc checkMapsAgainstModel() =
+  var r = initRand(21)
+  var m = rtMakeMap([])
+  var model: seq[(string, int)]
+  var versions: seq[(RtVal, seq[(string, int)])]
+  let syllables = ["Aa", "BB", "x", "yz"]
+  for step in 0 ..< 6000:
+    var key = ""
+    for _ in 0 ..< r.rand(1 .. 4): key.add r.sample(syllables)
+    if r.rand(1.0) < 0.35:
+      m = rtDissoc([m, rtStr(key)], 0)
+      var kept: seq[(string, int)]
+      for (k, v) in model:
+        if k != key: kept.add((k, v))
+      model = kept
+    else:
+      m = rtAssoc([m, rtStr(key), rtInt(step)], 0)
+      var found = false
+      for e in model.mitems:
+        if e[0] == key:
+          e[1] = step
+          found = true
+      if not found: model.add((key, step))
+    if step mod 500 == 0: versions.add((m, model))
+  versions.add((m, model))
+  for (version, vm) in versions:
+    var ok = rtToStr(rtCount(version, 0)).parseInt == vm.len
+    for (k, v) in vm:
+      if rtToStr(rtGet(version, rtStr(k), 0)) != $v: ok = false
+    for probe in ["AaAa", "BBBB", "AaBB", "xyz", "nope"]:
+      let expected = modelGet(vm, probe)
+      if rtToStr(rtGet([version, rtStr(probe), rtInt(-1)], 0)) != $expected: ok = false
+    check("a map of " & $vm.len & " entries agrees with its model", ok)
+    # Every entry once, as seq walks the trie.
+    check("its seq has each entry once", rtToStr(rtCount(rtSeq(version, 0), 0)).parseInt == vm.len)
+
+proc raisedBy(body: proc ()): string =
+  try:
+    body()
+  except RtError as e:
+    return e.cls & ": " & e.msg
+  ""
+
+proc checkLiterals() =
+  check("a map literal of 8 keeps its order", rtPrStr(rtMakeMap([rtInt(8), rtInt(0), rtInt(1), rtInt(0),
+        rtInt(7), rtInt(0), rtInt(2), rtInt(0), rtInt(6), rtInt(0), rtInt(3), rtInt(0), rtInt(5), rtInt(0),
+        rtInt(4), rtInt(0)])) == "{8 0, 1 0, 7 0, 2 0, 6 0, 3 0, 5 0, 4 0}")
+  check("a duplicate key in a map literal",
+        raisedBy(proc () = discard rtMakeMap([rtKeyword("a"), rtInt(1), rtKeyword("a"), rtInt(2)])) ==
+        "IllegalArgumentException: Duplicate key: :a")
+  check("a duplicate nil key is named null",
+        raisedBy(proc () = discard rtMakeMap([rtNil, rtInt(1), rtNil, rtInt(2)])) ==
+        "IllegalArgumentException: Duplicate key: null")
+  check("a duplicate in a large map literal names the key as str does",
+        raisedBy(proc () =
+          var kvs: seq[RtVal]
+          for k in 0 ..< 10:
+            kvs.add rtStr("k" & $(k mod 9))
+            kvs.add rtInt(k)
+          discard rtMakeMap(kvs)) == "IllegalArgumentException: Duplicate key: k0")
+  check("a duplicate in a set literal", raisedBy(proc () = discard rtMakeSet([rtInt(1), rtBigInt("1")])) ==
+        "IllegalArgumentException: Duplicate key: 1")
+  check("literals of ratio, decimal, pattern and bigint", rtPrStr(rtMakeVector([rtRatioLit("-1", "3"),
+        rtBigDec("1.50"), rtBigDec("-1e3"), rtBigDec("15E-8"), rtRegex("a\\d+\\\""), rtBigInt("99999999999999999999")])) ==
+        "[-1/3 1.50M -1E+3M 1.5E-7M #\"a\\d+\\\"\" 99999999999999999999N]")
+  check("a ratio literal is a ratio", rtPrStr(rtAdd(rtRatioLit("1", "2"), rtRatioLit("1", "2"), 0)) == "1N" and
+        rtPrStr(rtAdd(rtRatioLit("1", "2"), rtInt(1), 0)) == "3/2")
+  var box = rtInt(1)
+  let x = rtVar("user/x", proc (): RtVal = box)
+  box = rtFn("user/f", 1, proc (args: openArray[RtVal]): RtVal = rtInc(args[0], 0))
+  check("a var prints as #'name and reads its value now", rtPrStr(x) == "#'user/x" and
+        rtToStr(rtCall(x, [rtInt(41)], 0)) == "42" and rtDeref(x, 0) == box)
+  let nan = rtFloat(NaN)
+  check("one NaN held twice is one set element, two NaNs are two",
+        rtToStr(rtCount(rtHashSet([nan, nan], 0), 0)) == "1" and
+        rtToStr(rtCount(rtHashSet([rtFloat(NaN), rtFloat(NaN)], 0), 0)) == "2")
+
+# A text that is not ASCII is laid out in UTF-16 units once: nth then
+# answers at once however far along, and agrees with a walk of its seq.
+proc checkStrings() =
+  var text = ""
+  for k in 0 ..< 3000: text.add(if k mod 7 == 0: "é" elif k mod 11 == 0: "😀" else: "a")
+  let s = rtStr(text)
+  var walked: seq[string]
+  var cur = rtSeq(s, 0)
+  while cur.kind != rtkNil:
+    walked.add rtPrStr(rtFirst(cur, 0))
+    cur = rtNext(cur, 0)
+  var byNth: seq[string]
+  for k in 0 ..< rtToStr(rtCount(s, 0)).parseInt: byNth.add rtPrStr(rtNth(s, rtInt(k), 0))
+  check("nth over a text agrees with its seq", walked == byNth and walked.len > 3000)
+
+# Each builtin refuses the counts of arguments its entry says it does not
+# take, naming itself as Clojure does, and has the direct overloads the
+# table promises (evaluator.nim calls them by name).
+proc checkBuiltinTable() =
+  for entry in rtBuiltinTable:
+    check(entry.name & " is reached by rtBuiltin", rtBuiltin(entry.name).kind == rtkFn)
+    for n in [entry.minArgs - 1, entry.maxArgs + 1]:
+      if n < 0 or (n == entry.maxArgs + 1 and entry.maxArgs < 0): continue
+      var args = newSeq[RtVal](n)
+      for a in args.mitems: a = rtNil
+      let said = raisedBy(proc () = discard entry.impl(args, 0))
+      check(entry.name & " refuses " & $n & " arguments",
+            said == "ArityException: Wrong number of args (" & $n & ") passed to: clojure.core/" & entry.name)
+    if entry.name in ["print", "println"]: continue
+    for (count, promised) in [(1, entry.one), (2, entry.two)]:
+      var known = false
+      var args = newSeq[RtVal](count)
+      for a in args.mitems: a = rtMakeVector([rtInt(1)])
+      try:
+        known = not rtIsUnbound(directCall(entry.name, args, 0))
+      except RtError:
+        known = true
+      check(entry.name & ": a direct overload for " & $count & " exactly where the table says", known == promised)
+
 # Big numbers checked by identities that hold only if every limb is right:
 # (a*b + r) quot b = a and rem b = r, over operands of many sizes.
 proc checkBigArithmetic() =
@@ -214,6 +387,11 @@ checkPrimitivePaths()
 checkPositions()
 checkFunctions()
 checkValues()
+checkVectors()
+checkMapsAgainstModel()
+checkLiterals()
+checkStrings()
+checkBuiltinTable()
 checkBigArithmetic()
 if failures > 0:
   echo failures, " of ", checks, " checks failed"

@@ -1,0 +1,402 @@
+# Part of pellux_runtime.nim (joined to it by `include`): the value, the
+# heap objects behind it, its hooks, identity, and the class names that
+# Clojure's messages give each kind.
+
+type
+  # The kinds held in the value itself come first, then those on the heap.
+  # rtkUnbound is the zero value: a global that no definition has set yet
+  # (and a missing optional argument inside the runtime); no Clojure value
+  # has it.
+  RtKind* = enum
+    rtkUnbound, rtkNil, rtkBool, rtkInt, rtkFloat, rtkChar,
+    rtkBig, rtkRatio, rtkDecimal, rtkString, rtkKeyword, rtkSymbol,
+    rtkList, rtkVector, rtkMap, rtkSet, rtkSeq, rtkFn, rtkRegex, rtkVar
+
+  RtPos* = int
+
+  # A big integer in sign and magnitude: little-endian base-2^32 limbs with
+  # no zero limb at the top, so zero has no limbs at all.
+  RtBig = object
+    neg: bool
+    mag: seq[uint32]
+
+  RtFnImpl* = proc (args: openArray[RtVal]): RtVal {.closure.}
+
+  # Every heap object is acyclic: ORC then never tracks values as possible
+  # cycle roots, which costs an eighth of the time of arithmetic-heavy
+  # programs. Values are immutable and a closure captures only locals bound
+  # before it exists, so a cycle needs a closure that names itself; such a
+  # cycle is only left to the end of the program.
+  RtBigRef {.acyclic.} = ref object
+    val: RtBig
+
+  RtRatio {.acyclic.} = ref object
+    num, den: RtBig                     # reduced, den > 1
+
+  # A BigDecimal: unscaled * 10^-scale.
+  RtDecimal {.acyclic.} = ref object
+    unscaled: RtBig
+    scale: int
+
+  # A string keeps its UTF-8 text; Java's UTF-16 units, which count and nth
+  # index, are built once, at the first such call on a text that is not
+  # ASCII (an ASCII text is its own units).
+  RtStrRef {.acyclic.} = ref object
+    s: string
+    layout: RtTextLayout
+    units: seq[uint16]
+    hash: uint32                        # String.hashCode, once hashed
+    hashed: bool
+
+  RtTextLayout = enum rtlUnknown, rtlAscii, rtlUnits
+
+  # A keyword's or symbol's text as written, "ns/name" or "name".
+  RtNameRef {.acyclic.} = ref object
+    full: string
+    slash: int                          # where the namespace ends, or -1
+    hash: uint32
+    hashed: bool
+
+  # A persistent list cell; the empty list has none.
+  RtCons {.acyclic.} = ref object
+    head: RtVal
+    tail: RtCons
+    cnt: int
+
+  # A node of a vector's trie: 32 children, or 32 elements at the bottom.
+  # The tail is a leaf of its own that the vectors grown from one another
+  # share: each owns the prefix up to its own length, and conj appends in
+  # place when that prefix is the whole leaf.
+  RtVecNode {.acyclic.} = ref object
+    kids: seq[RtVecNode]
+    items: seq[RtVal]
+
+  RtVecRef {.acyclic.} = ref object
+    cnt: int
+    shift: int
+    root: RtVecNode
+    tail: RtVecNode
+    entry: bool                         # a map entry, [key value]
+
+  # A hash trie's nodes, as Clojure's PersistentHashMap has them, so that
+  # a walk meets the entries in Clojure's order.
+  RtHNodeKind = enum rhBitmap, rhArray, rhCollision
+
+  # An entry, or (kid set) the node below for the entries whose hash bits
+  # meet here.
+  RtHSlot = object
+    key, val: RtVal
+    kid: RtHNode
+
+  RtHNode {.acyclic.} = ref object
+    kind: RtHNodeKind
+    bitmap: uint32                      # rhBitmap: which of 32 slots are used
+    slots: seq[RtHSlot]                 # rhBitmap, rhCollision
+    kids: seq[RtHNode]                  # rhArray: 32, nil where unused
+    used: int                           # rhArray: the kids not nil
+    hash: uint32                        # rhCollision: every key's hash
+
+  # A sorted map's tree (AVL, persistent by path copying).
+  RtTNode {.acyclic.} = ref object
+    key, val: RtVal
+    left, right: RtTNode
+    height: int
+
+  RtMapShape = enum rmsArray, rmsHash, rmsSorted
+
+  RtMapRef {.acyclic.} = ref object
+    cnt: int
+    case shape: RtMapShape
+    of rmsArray:
+      kvs: seq[RtVal]                   # key, value, key, value... in order
+    of rmsHash:
+      root: RtHNode
+      hasNull: bool                     # the nil key lives beside the trie
+      nullVal: RtVal
+    of rmsSorted:
+      tree: RtTNode
+      cmp: RtVal                        # rtkUnbound: compare
+
+  # A set is a map from each element to itself.
+  RtSetRef {.acyclic.} = ref object
+    m: RtMapRef
+
+  RtArr {.acyclic.} = ref object
+    items: seq[RtVal]
+
+  # Where the elements of an array seq came from, for its class name.
+  RtArrOrigin = enum raoArrayMap, raoHashMap, raoTreeMap, raoKeys, raoVals, raoSet, raoOther
+
+  RtSeqShape = enum rssVec, rssStr, rssArr, rssCons
+
+  # A seq over something else, from a position; or a Cons cell, whose rest
+  # is any seq (a list or another seq), or nil at the end.
+  RtSeqRef {.acyclic.} = ref object
+    case shape: RtSeqShape
+    of rssVec:
+      vec: RtVecRef
+      vi: int
+    of rssStr:
+      str: RtStrRef
+      si: int                           # a UTF-16 unit index
+    of rssArr:
+      arr: RtArr
+      ai: int
+      origin: RtArrOrigin
+    of rssCons:
+      first: RtVal
+      more: RtVal
+
+  RtFnData {.acyclic.} = ref object
+    name: string
+    arity: int                          # -1: any count
+    builtin: bool
+    impl: RtFnImpl
+
+  RtRegexRef {.acyclic.} = ref object
+    source: string
+
+  # A var as `#'name` gives it: its name and a way to read its value.
+  RtVarRef {.acyclic.} = ref object
+    name: string                        # qualified, "user/x"
+    getter: proc (): RtVal {.closure.}
+
+  # Sixteen bytes: the kind and one word, which holds a number, a character
+  # or a boolean itself (so arithmetic allocates nothing) and a reference to
+  # the heap object of every other kind.
+  RtVal* = object
+    case kind*: RtKind
+    of rtkUnbound, rtkNil: discard
+    of rtkBool: b: bool
+    of rtkInt: i: int64
+    of rtkFloat: f: float64
+    of rtkChar: c: int32                # a UTF-16 unit
+    of rtkBig: big: RtBigRef
+    of rtkRatio: rat: RtRatio
+    of rtkDecimal: dec: RtDecimal
+    of rtkString: str: RtStrRef
+    of rtkKeyword, rtkSymbol: name: RtNameRef
+    of rtkList: lst: RtCons             # nil: the empty list
+    of rtkVector: vec: RtVecRef
+    of rtkMap: map: RtMapRef
+    of rtkSet: set: RtSetRef
+    of rtkSeq: sq: RtSeqRef
+    of rtkFn: fn: RtFnData
+    of rtkRegex: re: RtRegexRef
+    of rtkVar: vr: RtVarRef
+
+  RtError* = object of CatchableError
+    cls*: string
+    pos*: RtPos
+
+# The value's own hooks, inline so that a generated function copies and
+# drops a number with no call at all: only a heap kind has a count to touch.
+# Declared first, before any type that holds a value asks for them.
+proc `=destroy`(v: var RtVal) {.inline.}
+proc `=copy`(dest: var RtVal, src: RtVal) {.inline.}
+proc `=sink`(dest: var RtVal, src: RtVal) {.inline.}
+
+proc `=destroy`(v: var RtVal) =
+  if v.kind >= rtkBig:
+    case v.kind
+    of rtkBig: `=destroy`(v.big)
+    of rtkRatio: `=destroy`(v.rat)
+    of rtkDecimal: `=destroy`(v.dec)
+    of rtkString: `=destroy`(v.str)
+    of rtkKeyword, rtkSymbol: `=destroy`(v.name)
+    of rtkList: `=destroy`(v.lst)
+    of rtkVector: `=destroy`(v.vec)
+    of rtkMap: `=destroy`(v.map)
+    of rtkSet: `=destroy`(v.set)
+    of rtkSeq: `=destroy`(v.sq)
+    of rtkFn: `=destroy`(v.fn)
+    of rtkRegex: `=destroy`(v.re)
+    of rtkVar: `=destroy`(v.vr)
+    else: discard
+
+proc `=copy`(dest: var RtVal, src: RtVal) =
+  if src.kind >= rtkBig:
+    case src.kind
+    of rtkBig: GC_ref(src.big)
+    of rtkRatio: GC_ref(src.rat)
+    of rtkDecimal: GC_ref(src.dec)
+    of rtkString: GC_ref(src.str)
+    of rtkKeyword, rtkSymbol: GC_ref(src.name)
+    of rtkList: GC_ref(src.lst)
+    of rtkVector: GC_ref(src.vec)
+    of rtkMap: GC_ref(src.map)
+    of rtkSet: GC_ref(src.set)
+    of rtkSeq: GC_ref(src.sq)
+    of rtkFn: GC_ref(src.fn)
+    of rtkRegex: GC_ref(src.re)
+    of rtkVar: GC_ref(src.vr)
+    else: discard
+  `=destroy`(dest)
+  copyMem(addr dest, unsafeAddr src, sizeof(RtVal))
+
+proc `=sink`(dest: var RtVal, src: RtVal) =
+  `=destroy`(dest)
+  copyMem(addr dest, unsafeAddr src, sizeof(RtVal))
+
+# ---------------------------------------------------------------- errors
+
+proc rtThrow*(cls, msg: string, pos: RtPos) {.noreturn.} =
+  raise (ref RtError)(msg: msg, cls: cls, pos: pos)
+
+# ---------------------------------------------------------------- identity
+
+# Identity, as Java's == on the boxes: the same kind and the same word. A
+# NaN is the one number whose identity shows (Clojure finds a boxed NaN
+# equal to itself only through identity), so each NaN made carries a stamp
+# of its own in its payload bits, which no arithmetic or printing reads.
+proc rtSame*(a, b: RtVal): bool {.inline.} =
+  if a.kind != b.kind: return false
+  case a.kind
+  of rtkUnbound, rtkNil: true
+  of rtkBool: a.b == b.b
+  of rtkInt: a.i == b.i
+  of rtkFloat: cast[uint64](a.f) == cast[uint64](b.f)
+  of rtkChar: a.c == b.c
+  of rtkBig: a.big == b.big
+  of rtkRatio: a.rat == b.rat
+  of rtkDecimal: a.dec == b.dec
+  of rtkString: a.str == b.str
+  of rtkKeyword, rtkSymbol: a.name == b.name
+  of rtkList: a.lst == b.lst
+  of rtkVector: a.vec == b.vec
+  of rtkMap: a.map == b.map
+  of rtkSet: a.set == b.set
+  of rtkSeq: a.sq == b.sq
+  of rtkFn: a.fn == b.fn
+  of rtkRegex: a.re == b.re
+  of rtkVar: a.vr == b.vr
+
+proc `==`*(a, b: RtVal): bool {.inline.} = rtSame(a, b)
+
+# The generated code tests a global for a definition with `.isNil`; the
+# emitter never makes a user name `isNil`.
+proc rtIsUnbound*(v: RtVal): bool {.inline.} = v.kind == rtkUnbound
+template isNil*(v: RtVal): bool = rtIsUnbound(v)
+
+# ---------------------------------------------------------------- atoms
+
+# Templates, since Nim takes no constant of a type that can hold a reference.
+template rtNil*: RtVal = RtVal(kind: rtkNil)
+template rtTrue*: RtVal = RtVal(kind: rtkBool, b: true)
+template rtFalse*: RtVal = RtVal(kind: rtkBool, b: false)
+template rtEmptyListVal: RtVal = RtVal(kind: rtkList)
+
+proc rtInt*(i: int64): RtVal {.inline.} = RtVal(kind: rtkInt, i: i)
+
+# The stamp of the last NaN made; see rtSame. The one mutable global of the
+# values: a fresh identity needs a source that never repeats.
+var rtNanStamp = 0'u64
+
+proc rtFreshNaN(): float64 =
+  inc rtNanStamp
+  cast[float64](0x7FF8_0000_0000_0000'u64 or (rtNanStamp and 0x0007_FFFF_FFFF_FFFF'u64))
+
+# Any double, infinities and NaN included (a NaN gets an identity of its own).
+proc rtFloat*(f: float64): RtVal {.inline.} =
+  RtVal(kind: rtkFloat, f: (if f != f: rtFreshNaN() else: f))
+
+proc rtBool*(b: bool): RtVal {.inline.} = RtVal(kind: rtkBool, b: b)
+
+# A character from its code, one UTF-16 unit (as a Java char is; no literal
+# gives more).
+proc rtChar*(c: int): RtVal {.inline.} = RtVal(kind: rtkChar, c: int32(c))
+
+proc rtTruthy*(v: RtVal): bool {.inline.} =
+  case v.kind
+  of rtkNil: false
+  of rtkBool: v.b
+  else: true
+
+proc rtFn*(name: string, arity: int, impl: RtFnImpl): RtVal =
+  RtVal(kind: rtkFn, fn: RtFnData(name: name, arity: arity, impl: impl))
+
+# A pattern: its source as written between #" and ", kept raw.
+proc rtRegex*(source: string): RtVal =
+  RtVal(kind: rtkRegex, re: RtRegexRef(source: source))
+
+# The var `qualifiedName` ("user/x"), whose value `getter` reads when the
+# var is dereferenced or called.
+proc rtVar*(qualifiedName: string, getter: proc (): RtVal {.closure.}): RtVal =
+  RtVal(kind: rtkVar, vr: RtVarRef(name: qualifiedName, getter: getter))
+
+# ---------------------------------------------------------------- class names
+
+proc rtMapClass(m: RtMapRef): string =
+  case m.shape
+  of rmsArray: "clojure.lang.PersistentArrayMap"
+  of rmsHash: "clojure.lang.PersistentHashMap"
+  of rmsSorted: "clojure.lang.PersistentTreeMap"
+
+proc rtSeqClass(s: RtSeqRef): string =
+  case s.shape
+  of rssVec: "clojure.lang.PersistentVector$ChunkedSeq"
+  of rssStr: "clojure.lang.StringSeq"
+  of rssCons: "clojure.lang.Cons"
+  of rssArr:
+    case s.origin
+    of raoArrayMap: "clojure.lang.PersistentArrayMap$Seq"
+    of raoHashMap: "clojure.lang.PersistentHashMap$NodeSeq"
+    of raoTreeMap: "clojure.lang.PersistentTreeMap$Seq"
+    of raoKeys, raoSet: "clojure.lang.APersistentMap$KeySeq"
+    of raoVals: "clojure.lang.APersistentMap$ValSeq"
+    of raoOther: "clojure.lang.ArraySeq"
+
+# The class names that Clojure's messages use.
+proc rtClassName(v: RtVal): string =
+  case v.kind
+  of rtkNil, rtkUnbound: "nil"
+  of rtkBool: "java.lang.Boolean"
+  of rtkInt: "java.lang.Long"
+  of rtkBig: "clojure.lang.BigInt"
+  of rtkRatio: "clojure.lang.Ratio"
+  of rtkDecimal: "java.math.BigDecimal"
+  of rtkFloat: "java.lang.Double"
+  of rtkString: "java.lang.String"
+  of rtkKeyword: "clojure.lang.Keyword"
+  of rtkSymbol: "clojure.lang.Symbol"
+  of rtkList: (if v.lst == nil: "clojure.lang.PersistentList$EmptyList" else: "clojure.lang.PersistentList")
+  of rtkVector: (if v.vec.entry: "clojure.lang.MapEntry" else: "clojure.lang.PersistentVector")
+  of rtkMap: rtMapClass(v.map)
+  of rtkSet: (if v.set.m.shape == rmsSorted: "clojure.lang.PersistentTreeSet" else: "clojure.lang.PersistentHashSet")
+  of rtkSeq: rtSeqClass(v.sq)
+  of rtkFn: "clojure.lang.AFunction"
+  of rtkChar: "java.lang.Character"
+  of rtkRegex: "java.util.regex.Pattern"
+  of rtkVar: "clojure.lang.Var"
+
+proc rtShortClass(v: RtVal): string =
+  let full = rtClassName(v)
+  var k = full.len
+  while k > 0 and full[k - 1] != '.': dec k
+  full[k .. ^1]
+
+proc rtCastError(v: RtVal, target: string, pos: RtPos) {.noreturn.} =
+  if v.kind == rtkNil:
+    rtThrow("NullPointerException", "Cannot use nil as " & target, pos)
+  rtThrow("ClassCastException", "class " & rtClassName(v) &
+    " cannot be cast to class " & target, pos)
+
+proc rtNotNumber(v: RtVal, pos: RtPos) {.noreturn.} =
+  rtCastError(v, "java.lang.Number", pos)
+
+proc rtIndexError(idx, n: int64, pos: RtPos) {.noreturn.} =
+  rtThrow("IndexOutOfBoundsException", "Index " & $idx & " out of bounds for length " & $n, pos)
+
+proc rtArityError*(given: int, name: string, pos: RtPos) {.noreturn.} =
+  rtThrow("ArityException", "Wrong number of args (" & $given & ") passed to: " & name, pos)
+
+# What several parts need of the others before their definitions: equality
+# and hashing (the collections hold keys), the text of a value (messages
+# quote values), and calling a function (update, merge-with).
+proc rtEquiv(a, b: RtVal): bool
+proc rtHashOf(v: RtVal): uint32
+proc rtCompare(a, b: RtVal, pos: RtPos): int
+proc rtPrStr*(v: RtVal): string
+proc rtPrintStr*(v: RtVal): string
+proc rtToStr*(v: RtVal): string
+proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal
