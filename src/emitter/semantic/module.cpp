@@ -81,8 +81,8 @@ void SemanticEmitter::addForm(const CljVal& form, bool) {
 }
 
 void SemanticEmitter::reserve(std::size_t bytes) {
-  reserveLarge(translation_->definitions, bytes);
-  reserveLarge(translation_->body, bytes);
+  translation_->definitions.reserve(bytes);
+  translation_->body.reserve(bytes);
 }
 
 std::vector<std::string_view> SemanticEmitter::pieces() { return translation_->pieces(); }

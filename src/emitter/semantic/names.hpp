@@ -57,12 +57,6 @@ class NimNames {
   std::string claim(Scope& into);
   bool isTaken(std::string_view normal, std::uint32_t hash) const;
   void take(std::string_view normal, std::uint32_t hash, Scope& into);
-  // One bit per position of a small array for each module name, so that
-  // most local names, which no module name matches, are cleared without a
-  // look into the module's large table.
-  bool mayBeModuleName(std::uint32_t hash) const;
-  void noteModuleName(std::uint32_t hash);
-  std::vector<std::uint64_t> moduleFilter_;
 
   Scope module_;
   Scope locals_;
