@@ -18,6 +18,7 @@
 
 #include "check.hpp"
 #include "reader/reader.hpp"
+#include "text/printer.hpp"
 
 using namespace pellux;
 

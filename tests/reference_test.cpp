@@ -12,6 +12,7 @@
 #include "fixtures.hpp"
 #include "printers.hpp"
 #include "reader/reader.hpp"
+#include "text/printer.hpp"
 
 namespace pellux {
 namespace {
@@ -158,9 +159,14 @@ TEST(LiteralWriters, StayInsideTheirRoom) {
     std::string mangled;
     mangleName(mangled, text);
     check(mangledMost(text.size()), writeMangled, mangled);
-    std::string literal;
-    appendStringLiteral(literal, text);
-    check(stringLiteralMost(text.size()), writeStringLiteral, literal);
+    for (const CarriageReturn carriageReturn : {CarriageReturn::asLetter, CarriageReturn::asCode}) {
+      std::string literal;
+      appendStringLiteral(literal, text, carriageReturn);
+      const auto write = [carriageReturn](char* at, std::string_view text) {
+        return writeStringLiteral(at, text, carriageReturn);
+      };
+      check(stringLiteralMost(text.size()), write, literal);
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "printers.hpp"
+#include "text/number_text.hpp"
+#include "text/printer.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
