@@ -12,10 +12,13 @@
 #include "fixtures.hpp"
 #include "printers.hpp"
 #include "reader/reader.hpp"
+#include "support.hpp"
 #include "text/printer.hpp"
 
 namespace pellux {
 namespace {
+
+using test_support::buildMap;
 
 // The texts of the emission rules, each written into a buffer of its own.
 std::string exprText(const CljVal& value, int indent) {

@@ -96,10 +96,4 @@ void appendFloatText(std::string& out, double value) {
   out.append(buffer, writeFloatText(buffer, value));
 }
 
-std::string floatText(double value) {
-  std::string out;
-  appendFloatText(out, value);
-  return out;
-}
-
 }  // namespace pellux

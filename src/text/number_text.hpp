@@ -25,7 +25,6 @@ void appendIntText(std::string& out, std::int64_t value);
 void appendFloatText(std::string& out, double value);
 void appendIntText(TextBuffer& out, std::int64_t value);
 void appendFloatText(TextBuffer& out, double value);
-std::string floatText(double value);
 inline std::string_view boolText(bool value) { return value ? "true" : "false"; }
 
 }  // namespace pellux

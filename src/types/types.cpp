@@ -79,8 +79,6 @@ CljVal cljVector(CljArena& arena, std::span<const CljVal> items) { return sequen
 
 CljVal copyLargeText(CljKind kind, CljArena& arena, std::string_view text) { return textValue(kind, arena, text); }
 
-CljVal buildMap(CljArena& arena, std::span<const CljPair> pairs) { return sequenceValue(ckMap, arena, pairs); }
-
 std::string_view kindName(CljKind kind) {
   switch (kind) {
     case ckNil: return "ckNil";

@@ -190,10 +190,6 @@ inline CljVal viewString(CljArena& arena, std::string_view text) { return viewTe
 inline CljVal viewKeyword(CljArena& arena, std::string_view name) { return viewText(ckKeyword, arena, name); }
 inline CljVal viewSymbol(CljArena& arena, std::string_view name) { return viewText(ckSymbol, arena, name); }
 
-// The reader never makes a map; this exists so that the printer's and the
-// emitter's handling of maps can be exercised.
-CljVal buildMap(CljArena& arena, std::span<const CljPair> pairs);
-
 // A copy of `value` that records where it starts in the source.
 inline CljVal atOffset(CljVal value, std::uint32_t offset) {
   value.offset = offset;

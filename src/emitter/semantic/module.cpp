@@ -94,12 +94,4 @@ std::string SemanticEmitter::finish() {
   return module;
 }
 
-std::string emitSemanticProgram(std::span<const CljVal> forms, std::string_view sourcePath,
-                                std::string_view sourceText) {
-  SemanticEmitter emitter(sourcePath, sourceText);
-  for (const CljVal& form : forms) emitter.survey(form);
-  for (const CljVal& form : forms) emitter.addForm(form);
-  return emitter.finish();
-}
-
 }  // namespace pellux

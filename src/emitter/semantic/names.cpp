@@ -50,12 +50,6 @@ constexpr std::array reservedNames = {
 
 }  // namespace
 
-std::string nimCandidate(std::string_view name) {
-  std::string out;
-  appendNimCandidate(out, name);
-  return out;
-}
-
 void appendNimCandidate(std::string& out, std::string_view name) {
   const std::size_t start = out.size();
   bool pendingBreak = false;

@@ -27,7 +27,6 @@ namespace pellux::semantic {
 
 // The readable, valid identifier a Clojure name suggests, before it is made
 // unique: words of letters and digits joined by single underscores.
-std::string nimCandidate(std::string_view name);
 void appendNimCandidate(std::string& out, std::string_view name);
 
 // The form under which Nim compares two identifiers.
