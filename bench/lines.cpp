@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "reader/reader.hpp"
+#include "text/printer.hpp"
 #include "types/types.hpp"
 
 int main(int argc, char** argv) {

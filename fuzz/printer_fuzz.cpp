@@ -20,6 +20,7 @@
 
 #include "check.hpp"
 #include "reader/reader.hpp"
+#include "text/printer.hpp"
 
 using namespace pellux;
 

@@ -18,6 +18,8 @@
 
 #include "check.hpp"
 #include "reader/reader.hpp"
+#include "support.hpp"
+#include "text/printer.hpp"
 
 using namespace pellux;
 
@@ -236,7 +238,7 @@ std::string describe(const RefVal& v) {
   switch (v.kind) {
     case ckBool: return s + (v.boolean ? "true" : "false");
     case ckInt: return s + std::to_string(v.integer);
-    case ckFloat: return s + floatText(v.real);
+    case ckFloat: return s + test_support::floatText(v.real);
     case ckString:
     case ckKeyword:
     case ckSymbol: return s + v.text;

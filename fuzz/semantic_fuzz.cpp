@@ -15,6 +15,7 @@
 #include "check.hpp"
 #include "emitter/semantic/semantic.hpp"
 #include "reader/reader.hpp"
+#include "support.hpp"
 
 using namespace pellux;
 
@@ -31,7 +32,7 @@ struct Outcome {
 Outcome translateAll(std::span<const CljVal> forms, std::string_view text) {
   Outcome outcome;
   try {
-    outcome.text = emitSemanticProgram(forms, "fuzz.clj", text);
+    outcome.text = test_support::emitSemanticProgram(forms, "fuzz.clj", text);
   } catch (const EmitterError& error) {
     outcome = {true, error.what(), error.offset()};
   }

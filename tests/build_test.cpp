@@ -1,7 +1,6 @@
-// The build directory, module names, the files written there and by compile,
-// and the children: on real directories, files and processes. Cases that
-// need another user's files run only as root (as CI does), which can give
-// files away with chown.
+// The build directory, module names and the files written there, on real
+// directories and files. Cases that need another user's files run only as
+// root (as CI does), which can give files away with chown.
 
 #include <gtest/gtest.h>
 
@@ -20,89 +19,19 @@
 #include <vector>
 
 #include "pellux/build.hpp"
-#include "pellux/files.hpp"
-#include "pellux/process.hpp"
 #include "pellux/stop.hpp"
+#include "support.hpp"
 #include "types/types.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace pellux::test_support;
 
 constexpr uid_t otherUser = 4242;
 constexpr gid_t nobodyGroup = 65534;
 
 bool isRoot() { return ::geteuid() == 0; }
-
-// A fresh directory under /tmp, removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = "/tmp/pellux-build-test.XXXXXX";
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string makeDir(const std::string& path, mode_t mode) {
-  fs::create_directories(path);
-  ::chmod(path.c_str(), mode);
-  return path;
-}
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void putFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-mode_t modeOf(const std::string& path) {
-  struct stat info {};
-  ::lstat(path.c_str(), &info);
-  return info.st_mode & 07777;
-}
-
-std::vector<std::string> namesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The message of the stop or IOError that `action` ends with, or "".
-template <typename Action>
-std::string failureOf(Action action) {
-  try {
-    action();
-  } catch (const pellux::CommandStop& stop) {
-    return stop.line;
-  } catch (const pellux::PelluxError& error) {
-    return error.what();
-  }
-  return "";
-}
-
-class Umask {
- public:
-  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-  ~Umask() { ::umask(old_); }
-  Umask(const Umask&) = delete;
-  Umask& operator=(const Umask&) = delete;
-
- private:
-  mode_t old_;
-};
 
 // ---- Module names ----------------------------------------------------------
 
@@ -329,85 +258,6 @@ TEST(WriteBuildFile, NeverWritesThroughWhatOthersPlanted) {
   EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"victim"});
 }
 
-// ---- compile's output ----------------------------------------------------------
-
-void writeText(const std::string& path, std::string_view text) { pellux::writeFile(path, std::span(&text, 1)); }
-
-TEST(WriteFile, ReplacesTheFileKeepingItsPermissionBits) {
-  Scratch scratch;
-  const std::string path = scratch / "out.nim";
-  putFile(path, "old\n");
-  ::chmod(path.c_str(), 0640);
-  writeText(path, "new\n");
-  EXPECT_EQ(contentOf(path), "new\n");
-  EXPECT_EQ(modeOf(path), 0640u);
-  {
-    Umask umask(027);
-    writeText(scratch / "fresh.nim", "x");
-    EXPECT_EQ(modeOf(scratch / "fresh.nim"), 0640u);  // a new file: 0666 less the umask
-  }
-  EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"fresh.nim", "out.nim"}));
-}
-
-TEST(WriteFile, ASymbolicLinkIsReplacedAtItsTarget) {
-  Scratch scratch;
-  makeDir(scratch / "real", 0755);
-  putFile(scratch / "real/out.nim", "old\n");
-  fs::create_symlink("real/out.nim", scratch / "link.nim");
-  writeText(scratch / "link.nim", "new\n");
-  EXPECT_TRUE(fs::is_symlink(scratch / "link.nim"));
-  EXPECT_EQ(contentOf(scratch / "real/out.nim"), "new\n");
-  // A link to nothing yet makes its target.
-  fs::create_symlink("real/later.nim", scratch / "dangling.nim");
-  writeText(scratch / "dangling.nim", "made\n");
-  EXPECT_EQ(contentOf(scratch / "real/later.nim"), "made\n");
-  EXPECT_EQ(namesIn(scratch / "real"), (std::vector<std::string>{"later.nim", "out.nim"}));
-}
-
-TEST(WriteFile, DevicesAreWrittenIntoAndDirectoriesRefused) {
-  Scratch scratch;
-  writeText("/dev/null", "gone\n");
-  struct stat info {};
-  ASSERT_EQ(::stat("/dev/null", &info), 0);
-  EXPECT_TRUE(S_ISCHR(info.st_mode));
-  makeDir(scratch / "dir", 0755);
-  for (const std::string& path : {scratch / "dir", scratch / "dir/", scratch / "no/such.nim", std::string()}) {
-    EXPECT_EQ(failureOf([&] { writeText(path, "x"); }), "cannot open: " + path);
-  }
-  EXPECT_EQ(failureOf([&] { writeText("/dev/full", "x"); }), "cannot write string to file");
-}
-
-TEST(WriteFile, AFailedWriteLeavesTheOldFileAndNoOther) {
-  Scratch scratch;
-  const std::string path = scratch / "out.nim";
-  const std::string old(10000, 'o');
-  putFile(path, old);
-  // A file-size limit makes the write fail part-way (SIGXFSZ ignored, as
-  // pellux ignores it).
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit saved {};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string failure = failureOf([&] { writeText(path, std::string(20000, 'n')); });
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_EQ(failure, "cannot write string to file");
-  EXPECT_EQ(contentOf(path), old);
-  EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"out.nim"});
-}
-
-// ---- Reading -----------------------------------------------------------------------
-
-TEST(ReadFile, StopsAtTheLimit) {
-  EXPECT_EQ(pellux::readFile("/dev/zero", 100000), std::string(100000, '\0'));
-  Scratch scratch;
-  putFile(scratch / "f", "abcdef");
-  EXPECT_EQ(pellux::readFile(scratch / "f", 3), "abc");
-  EXPECT_EQ(pellux::readFile(scratch / "f"), "abcdef");
-}
-
 // ---- The build command -------------------------------------------------------------
 
 TEST(BuildCommand, ShowsEveryOptionThatRuns) {
@@ -426,76 +276,6 @@ TEST(BuildCommand, ShowsEveryOptionThatRuns) {
   target.executable = "-m";
   target.nimcache = "-m_nimcache";
   EXPECT_EQ(pellux::buildCommand(target, ""), "nim c --skipParentCfg:on --nimcache:-m_nimcache -o:-m ./-m.nim");
-}
-
-// ---- Children and signals ------------------------------------------------------------
-
-class SignalDisposition {
- public:
-  SignalDisposition(int signal, void (*handler)(int)) : signal_(signal), previous_(std::signal(signal, handler)) {}
-  ~SignalDisposition() { std::signal(signal_, previous_); }
-  SignalDisposition(const SignalDisposition&) = delete;
-  SignalDisposition& operator=(const SignalDisposition&) = delete;
-
- private:
-  int signal_;
-  void (*previous_)(int);
-};
-
-TEST(ExecCmd, WorksWithSigchldIgnored) {
-  // An ignored SIGCHLD lets the kernel reap children before anyone waits.
-  SignalDisposition ignored(SIGCHLD, SIG_IGN);
-  pellux::setUpSignals();
-  pellux::allowStopSignals();
-  EXPECT_EQ(pellux::execCmd("exit 0"), 0);
-  EXPECT_EQ(pellux::execCmd("exit 4"), 4);
-}
-
-TEST(ExecCmd, OutputCanGoToStandardError) {
-  Scratch scratch;
-  const std::string file = scratch / "stderr";
-  const int saved = ::dup(STDERR_FILENO);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ::dup2(fd, STDERR_FILENO);
-  const int status = pellux::execCmd("echo to-stderr", pellux::ChildOutput::toStderr);
-  ::dup2(saved, STDERR_FILENO);
-  ::close(fd);
-  ::close(saved);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(contentOf(file), "to-stderr\n");
-}
-
-// Whether the process has ended (a zombie waiting for its reaper has).
-bool hasEnded(pid_t pid) {
-  if (::kill(pid, 0) != 0) return true;
-  const std::string stat = contentOf("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
-}
-
-// A killed process takes a moment to end; it has 10 seconds, not 30.
-bool endsSoon(pid_t pid) {
-  for (int i = 0; i < 1000; ++i) {
-    if (hasEnded(pid)) return true;
-    ::usleep(10000);
-  }
-  return false;
-}
-
-TEST(ExecCmd, AStopSignalEndsTheChildsGroupAndTheCommand) {
-  Scratch scratch;
-  for (const auto& [signal, name] : {std::pair{SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}}) {
-    const std::string pidFile = scratch / name;
-    // A grandchild, which a signal sent to the shell alone would leave
-    // running; the shell sends the signal to the test itself.
-    const std::string command = "sh -c 'echo $$ > " + pidFile + "; exec sleep 30' & while [ ! -s " + pidFile +
-                                " ]; do :; done; kill -" + name + " $PPID; wait";
-    EXPECT_EQ(failureOf([&] { pellux::execCmd(command); }), std::string("Error: Interrupted by SIG") + name);
-    const pid_t grandchild = std::atoi(contentOf(pidFile).c_str());
-    ASSERT_GT(grandchild, 0);
-    EXPECT_TRUE(endsSoon(grandchild)) << name;
-    (void)signal;
-  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "pellux/report.hpp"
 #include "pellux/translate.hpp"
 #include "reader/reader.hpp"
+#include "text/printer.hpp"
 
 namespace pellux {
 namespace {

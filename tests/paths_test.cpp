@@ -1,4 +1,4 @@
-// Path arithmetic, shell quoting through the real /bin/sh, and child statuses.
+// Path arithmetic, and shell quoting through the real /bin/sh.
 
 #include <gtest/gtest.h>
 
@@ -279,32 +279,6 @@ TEST(ShellQuote, RandomBytesArriveAsOneWord) {
     strings.push_back(s);
   }
   expectOneWordEach(strings);
-}
-
-TEST(ExecCmd, ReportsTheShellsStatus) {
-  EXPECT_EQ(pellux::execCmd("true"), 0);
-  EXPECT_EQ(pellux::execCmd("exit 3"), 3);
-  EXPECT_EQ(pellux::execCmd("kill -TERM $$"), 128 + SIGTERM);
-  EXPECT_EQ(pellux::execCmd("pellux-no-such-command-anywhere 2>/dev/null"), 127);
-}
-
-// Restores the caller's SIGPIPE disposition however the test ends.
-class SigpipeIgnored : public ::testing::Test {
- protected:
-  void SetUp() override { previous_ = std::signal(SIGPIPE, SIG_IGN); }
-  void TearDown() override { std::signal(SIGPIPE, previous_); }
-
- private:
-  void (*previous_)(int) = SIG_DFL;
-};
-
-TEST_F(SigpipeIgnored, ChildrenGetTheDefaultAndTheCallerKeepsItsOwn) {
-  // An ignored signal would survive into the shell, and "kill" would then
-  // leave it running to "exit 7".
-  EXPECT_EQ(pellux::execCmd("kill -PIPE $$; exit 7"), 128 + SIGPIPE);
-  struct sigaction now {};
-  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &now), 0);
-  EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
 }  // namespace

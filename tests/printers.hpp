@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "text/printer.hpp"
 #include "types/types.hpp"
 
 namespace pellux {

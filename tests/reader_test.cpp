@@ -6,6 +6,7 @@
 
 #include "printers.hpp"
 #include "reader/reader.hpp"
+#include "text/printer.hpp"
 
 namespace pellux {
 namespace {

@@ -12,9 +12,13 @@
 #include "fixtures.hpp"
 #include "printers.hpp"
 #include "reader/reader.hpp"
+#include "support.hpp"
+#include "text/printer.hpp"
 
 namespace pellux {
 namespace {
+
+using test_support::buildMap;
 
 // The texts of the emission rules, each written into a buffer of its own.
 std::string exprText(const CljVal& value, int indent) {
@@ -158,9 +162,14 @@ TEST(LiteralWriters, StayInsideTheirRoom) {
     std::string mangled;
     mangleName(mangled, text);
     check(mangledMost(text.size()), writeMangled, mangled);
-    std::string literal;
-    appendStringLiteral(literal, text);
-    check(stringLiteralMost(text.size()), writeStringLiteral, literal);
+    for (const CarriageReturn carriageReturn : {CarriageReturn::asLetter, CarriageReturn::asCode}) {
+      std::string literal;
+      appendStringLiteral(literal, text, carriageReturn);
+      const auto write = [carriageReturn](char* at, std::string_view text) {
+        return writeStringLiteral(at, text, carriageReturn);
+      };
+      check(stringLiteralMost(text.size()), write, literal);
+    }
   }
 }
 

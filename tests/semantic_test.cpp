@@ -12,9 +12,13 @@
 #include "emitter/semantic/semantic.hpp"
 #include "emitter/semantic/source_lines.hpp"
 #include "reader/reader.hpp"
+#include "support.hpp"
 
 namespace pellux {
 namespace {
+
+using test_support::buildMap;
+using test_support::emitSemanticProgram;
 
 std::string moduleOf(std::string_view source) {
   const ReadResult read = readAll(source);
@@ -376,7 +380,7 @@ TEST(SemanticNames, ReadableCandidates) {
   };
   for (const NameCase& row : cases) {
     SCOPED_TRACE(row.clojure);
-    EXPECT_EQ(semantic::nimCandidate(row.clojure), row.nim);
+    EXPECT_EQ(test_support::nimCandidate(row.clojure), row.nim);
   }
 }
 

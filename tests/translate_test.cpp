@@ -6,6 +6,7 @@
 
 #include "pellux/translate.hpp"
 #include "printers.hpp"
+#include "text/printer.hpp"
 
 namespace pellux {
 namespace {

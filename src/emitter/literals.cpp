@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/number_text.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -72,7 +73,7 @@ namespace {
 
 // What each byte becomes inside a string literal, as a piece of a fixed
 // size, written the same way as a mangled name. Control bytes, DEL, the
-// double quote and the backslash are escaped: the five the reader decodes by
+// double quote and the backslash are escaped: those the reader decodes by
 // their letters, the others, which would be invisible or break the line in
 // the module, by their code.
 struct LiteralPiece {
@@ -80,7 +81,7 @@ struct LiteralPiece {
   std::uint32_t size;
 };
 
-constexpr std::array<LiteralPiece, 256> makeLiteralPieces() {
+constexpr std::array<LiteralPiece, 256> makeLiteralPieces(CarriageReturn carriageReturn) {
   constexpr std::string_view hexDigits = "0123456789ABCDEF";
   std::array<LiteralPiece, 256> pieces{};
   for (std::size_t byte = 0; byte < 256; ++byte) {
@@ -93,11 +94,14 @@ constexpr std::array<LiteralPiece, 256> makeLiteralPieces() {
     }
     piece.text[0] = '\\';
     piece.size = 2;
+    if (byte == '\r' && carriageReturn == CarriageReturn::asLetter) {
+      piece.text[1] = 'r';
+      continue;
+    }
     switch (byte) {
       case '"': piece.text[1] = '"'; break;
       case '\\': piece.text[1] = '\\'; break;
       case '\n': piece.text[1] = 'n'; break;
-      case '\r': piece.text[1] = 'r'; break;
       case '\t': piece.text[1] = 't'; break;
       default:
         piece.text[1] = 'x';
@@ -109,14 +113,17 @@ constexpr std::array<LiteralPiece, 256> makeLiteralPieces() {
   return pieces;
 }
 
-constexpr std::array<LiteralPiece, 256> literalPieces = makeLiteralPieces();
+constexpr std::array<LiteralPiece, 256> literalPiecesCrAsLetter = makeLiteralPieces(CarriageReturn::asLetter);
+constexpr std::array<LiteralPiece, 256> literalPiecesCrAsCode = makeLiteralPieces(CarriageReturn::asCode);
 
 }  // namespace
 
-char* writeStringLiteral(char* at, std::string_view text) {
+char* writeStringLiteral(char* at, std::string_view text, CarriageReturn carriageReturn) {
+  const std::array<LiteralPiece, 256>& pieces =
+      carriageReturn == CarriageReturn::asLetter ? literalPiecesCrAsLetter : literalPiecesCrAsCode;
   *at++ = '"';
   for (const char c : text) {
-    const LiteralPiece& piece = literalPieces[static_cast<unsigned char>(c)];
+    const LiteralPiece& piece = pieces[static_cast<unsigned char>(c)];
     std::memcpy(at, piece.text, sizeof piece.text);
     at += piece.size;
   }
@@ -124,10 +131,10 @@ char* writeStringLiteral(char* at, std::string_view text) {
   return at;
 }
 
-void appendStringLiteral(std::string& out, std::string_view text) {
+void appendStringLiteral(std::string& out, std::string_view text, CarriageReturn carriageReturn) {
   const std::size_t size = out.size();
   out.resize(size + stringLiteralMost(text.size()));
-  char* const end = writeStringLiteral(out.data() + size, text);
+  char* const end = writeStringLiteral(out.data() + size, text, carriageReturn);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 

@@ -21,10 +21,17 @@ constexpr std::size_t mangledMost(std::size_t nameSize) { return 6 * nameSize + 
 char* writeMangled(char* at, std::string_view name);
 void mangleName(std::string& out, std::string_view name);
 
-// A Nim string literal denoting exactly the bytes of `text`.
+// A Nim string literal denoting exactly the bytes of `text`: control bytes,
+// DEL, the double quote and the backslash escaped, every other byte as it
+// is. The two translations differ in one byte only, a carriage return: the
+// reference translation's fixed text writes it as "\r", the semantic
+// translation's modules have always written it as "\x0D" and keep their
+// bytes; both read back as the same byte.
+enum class CarriageReturn { asLetter, asCode };
 constexpr std::size_t stringLiteralMost(std::size_t textSize) { return 4 * textSize + 2; }
-char* writeStringLiteral(char* at, std::string_view text);
-void appendStringLiteral(std::string& out, std::string_view text);
+char* writeStringLiteral(char* at, std::string_view text, CarriageReturn carriageReturn = CarriageReturn::asLetter);
+void appendStringLiteral(std::string& out, std::string_view text,
+                         CarriageReturn carriageReturn = CarriageReturn::asLetter);
 
 // A float by the float text rule, or the Nim constant for a value that has no
 // literal (NaN, Inf, NegInf).

@@ -18,6 +18,7 @@
 #include "pellux/stop.hpp"
 #include "pellux/translate.hpp"
 #include "reader/reader.hpp"
+#include "text/printer.hpp"
 #include "types/buffer.hpp"
 
 namespace pellux {

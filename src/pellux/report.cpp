@@ -57,22 +57,6 @@ void appendSourceExcerpt(std::string& out, std::string_view text, const SourcePo
 
 }  // namespace
 
-SourcePosition locateOffset(std::string_view text, std::uint64_t offset) {
-  SourcePosition where;
-  const std::size_t target = offset < text.size() ? static_cast<std::size_t>(offset) : text.size();
-  for (std::size_t i = 0; i < target; ++i) {
-    const char byte = text[i];
-    if (byte == '\n' || (byte == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
-      ++where.line;
-      where.lineStart = i + 1;
-    }
-  }
-  where.column = target - where.lineStart + 1;
-  where.lineEnd = where.lineStart;
-  while (where.lineEnd < text.size() && text[where.lineEnd] != '\n' && text[where.lineEnd] != '\r') ++where.lineEnd;
-  return where;
-}
-
 // "WHERE: error: MESSAGE", the place in bold and the word in red; the caller
 // ends the line.
 void appendHeading(std::string& out, const Style& style, std::string_view where, std::string_view message) {

@@ -7,20 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "text/lines.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
-
-// Where a byte offset falls: 1-based line and column (in bytes), and the
-// bounds of its line without the line end. LF, CR LF and a lone CR each end
-// a line.
-struct SourcePosition {
-  std::size_t line = 1;
-  std::size_t column = 1;
-  std::size_t lineStart = 0;
-  std::size_t lineEnd = 0;
-};
-SourcePosition locateOffset(std::string_view text, std::uint64_t offset);
 
 // The source a command was working on, for pointing at errors in it.
 struct LoadedSource {

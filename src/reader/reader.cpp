@@ -9,51 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "reader/byte_classes.hpp"
+
 namespace pellux {
 
 namespace {
 
 using State = FormReader::State;
-
-// One class per byte drives every decision of the reader: where skipping
-// stops, which reading operation a form starts, and where a token ends. The
-// symbol characters are the classes from quoteByte on.
-enum ByteClass : std::uint8_t {
-  otherByte,  // ends a token; where a form would start, an empty token
-  whitespaceByte,
-  commentByte,  // ;
-  listByte,     // (
-  vectorByte,   // [
-  stringByte,   // "
-  colonByte,    // :
-  quoteByte,    // ' : the quote shorthand where a form starts
-  digitByte,
-  signByte,  // - +
-  symbolByte,
-};
-
-constexpr std::array<ByteClass, 256> makeByteClasses() {
-  std::array<ByteClass, 256> classes{};
-  for (unsigned char c : std::string_view(" \t\n\v\f\r")) classes[c] = whitespaceByte;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = symbolByte;
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] = symbolByte;
-  for (unsigned char c : std::string_view("!#%&*./<=>?_")) classes[c] = symbolByte;
-  for (int c = '0'; c <= '9'; ++c) classes[c] = digitByte;
-  classes['-'] = classes['+'] = signByte;
-  classes['\''] = quoteByte;
-  classes[';'] = commentByte;
-  classes['('] = listByte;
-  classes['['] = vectorByte;
-  classes['"'] = stringByte;
-  classes[':'] = colonByte;
-  return classes;
-}
-
-constexpr std::array<ByteClass, 256> byteClasses = makeByteClasses();
-
-ByteClass classOf(char byte) { return byteClasses[static_cast<unsigned char>(byte)]; }
-bool isSymbolByte(char byte) { return classOf(byte) >= quoteByte; }
-bool isDigit(char byte) { return classOf(byte) == digitByte; }
 
 // Texts are shorter than 4 GiB, so every offset fits a value's field.
 std::uint32_t offsetOf(const State& state, const char* at) { return static_cast<std::uint32_t>(at - state.begin); }
@@ -238,6 +200,10 @@ CljVal integerValue(std::string_view token, std::uint32_t offset) {
   const std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   return cljInt(value);
 }
+
+// Exact powers of ten, 10^0 to 10^22, as far as a double holds them exactly.
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 CljVal floatValue(std::string_view token) {
   const bool negative = token[0] == '-';

@@ -33,7 +33,8 @@ void reserveLarge(std::string& text, std::size_t bytes) {
 
 void TextBuffer::grow(std::size_t bytes) {
   const std::size_t size = this->size();
-  const std::size_t capacity = std::max({size + bytes, 2 * static_cast<std::size_t>(limit_ - begin()), std::size_t{256}});
+  const std::size_t capacity =
+      std::max({size + bytes, 2 * static_cast<std::size_t>(limit_ - begin()), std::size_t{256}});
   // Deliberately uninitialised (no value-initialisation): only written bytes
   // are ever read.
   std::unique_ptr<char[]> storage(new char[capacity]);

@@ -1,6 +1,6 @@
 // The value model shared by every module: the parsed datum (`CljVal`), the
-// storage that owns the data values point at (`CljArena`), the printer, the
-// number text rules and the error kinds.
+// storage that owns the data values point at (`CljArena`), the names of the
+// kinds and the error kinds.
 //
 // A CljVal is a small plain record (16 bytes): its kind, the size of its text
 // or sequence, the byte offset in the source where it starts, and one payload
@@ -41,7 +41,6 @@ inline constexpr std::uint32_t noOffset = 0xFFFFFFFFu;
 
 struct CljPair;
 struct CljVal;
-class TextBuffer;
 
 // Texts and sequences of up to `largeSize - 1` bytes or elements keep their
 // size in the value itself and point straight at their data; larger ones
@@ -191,37 +190,14 @@ inline CljVal viewString(CljArena& arena, std::string_view text) { return viewTe
 inline CljVal viewKeyword(CljArena& arena, std::string_view name) { return viewText(ckKeyword, arena, name); }
 inline CljVal viewSymbol(CljArena& arena, std::string_view name) { return viewText(ckSymbol, arena, name); }
 
-// The reader never makes a map; this exists so that the printer's and the
-// emitter's handling of maps can be exercised.
-CljVal buildMap(CljArena& arena, std::span<const CljPair> pairs);
-
 // A copy of `value` that records where it starts in the source.
 inline CljVal atOffset(CljVal value, std::uint32_t offset) {
   value.offset = offset;
   return value;
 }
 
-// Kind names ("ckList") and the printed form of a value. Printing into a
-// TextBuffer (types/buffer.hpp) costs the least; the others print through one.
+// The name of a kind, "ckList"; values print by text/printer.hpp.
 std::string_view kindName(CljKind kind);
-std::string printValue(const CljVal& value);
-void appendPrinted(std::string& out, const CljVal& value);
-void appendPrinted(TextBuffer& out, const CljVal& value);
-
-// Exact powers of ten, 10^0 to 10^22, as far as a double holds them exactly:
-// a decimal of at most 15 digits is the quotient of two exact doubles, which
-// one division rounds as a full conversion would. The reader and the float
-// text rule both rely on it.
-inline constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The integer, boolean and float text rules, shared with the emitter.
-void appendIntText(std::string& out, std::int64_t value);
-void appendFloatText(std::string& out, double value);
-void appendIntText(TextBuffer& out, std::int64_t value);
-void appendFloatText(TextBuffer& out, double value);
-std::string floatText(double value);
-inline std::string_view boolText(bool value) { return value ? "true" : "false"; }
 
 // Every failure of the system is one of these four kinds, with one message.
 // `offset` is the source byte the failure concerns, when there is one;

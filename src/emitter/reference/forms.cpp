@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "emitter/literals.hpp"
+#include "text/number_text.hpp"
 
 namespace pellux {
 

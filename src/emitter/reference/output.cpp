@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cassert>
 
+#include "reader/byte_classes.hpp"
+
 namespace pellux {
 
 namespace {
 
 // The bytes that stripping removes from either end of a text.
-constexpr bool isStripSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+constexpr bool isStripSpace(char c) { return isWhitespace(c); }
 
 }  // namespace
 

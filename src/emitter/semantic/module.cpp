@@ -5,6 +5,7 @@
 #include "emitter/semantic/nim_literals.hpp"
 #include "emitter/semantic/semantic.hpp"
 #include "emitter/semantic/translation.hpp"
+#include "text/number_text.hpp"
 
 namespace pellux {
 
@@ -81,8 +82,8 @@ void SemanticEmitter::addForm(const CljVal& form, bool) {
 }
 
 void SemanticEmitter::reserve(std::size_t bytes) {
-  reserveLarge(translation_->definitions, bytes);
-  reserveLarge(translation_->body, bytes);
+  translation_->definitions.reserve(bytes);
+  translation_->body.reserve(bytes);
 }
 
 std::vector<std::string_view> SemanticEmitter::pieces() { return translation_->pieces(); }
@@ -91,14 +92,6 @@ std::string SemanticEmitter::finish() {
   std::string module;
   for (std::string_view piece : pieces()) module += piece;
   return module;
-}
-
-std::string emitSemanticProgram(std::span<const CljVal> forms, std::string_view sourcePath,
-                                std::string_view sourceText) {
-  SemanticEmitter emitter(sourcePath, sourceText);
-  for (const CljVal& form : forms) emitter.survey(form);
-  for (const CljVal& form : forms) emitter.addForm(form);
-  return emitter.finish();
 }
 
 }  // namespace pellux

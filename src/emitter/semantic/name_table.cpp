@@ -51,7 +51,7 @@ std::uint32_t NameTable::hashOf(std::string_view name) {
 void NameTable::reserve(std::size_t count) {
   entries_.reserve(count);
   // Names of about a dozen bytes.
-  reserveLarge(chars_, 16 * count);
+  chars_.reserve(16 * count);
   if (slotsFor(count) > slots_.size()) rehash(slotsFor(count));
 }
 

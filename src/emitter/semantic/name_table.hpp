@@ -93,7 +93,7 @@ class NameTable {
   }
   void rehash(std::size_t slotCount);
 
-  std::vector<Slot, LargePageAllocator<Slot>> slots_;
+  std::vector<Slot> slots_;
   std::vector<Entry> entries_;
   std::string chars_;
   std::uint32_t generation_ = 1;

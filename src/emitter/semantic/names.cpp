@@ -50,12 +50,6 @@ constexpr std::array reservedNames = {
 
 }  // namespace
 
-std::string nimCandidate(std::string_view name) {
-  std::string out;
-  appendNimCandidate(out, name);
-  return out;
-}
-
 void appendNimCandidate(std::string& out, std::string_view name) {
   const std::size_t start = out.size();
   bool pendingBreak = false;
@@ -121,60 +115,18 @@ void appendNimNormalised(std::string& out, std::string_view identifier) {
   }
 }
 
-NimNames::NimNames() : moduleFilter_(1024) {
+NimNames::NimNames() {
   for (std::string_view name : reservedNames) {
     const std::string normal = nimNormalised(name);
     take(normal, NameTable::hashOf(normal), module_);
   }
 }
 
-namespace {
-
-// Between eight and sixteen bits a name keep false matches to one or two in
-// a hundred, and the filter of a long program within a core's own cache.
-constexpr std::size_t bitsPerName = 8;
-
-// The two bits of a name in a filter of this many bits (a power of two).
-std::size_t firstBit(std::uint32_t hash, std::size_t bits) { return hash & (bits - 1); }
-std::size_t secondBit(std::uint32_t hash, std::size_t bits) {
-  return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15u) >> 24) & (bits - 1);
-}
-
-}  // namespace
-
-void NimNames::reserve(std::size_t count) {
-  module_.taken.reserve(count);
-  std::size_t words = moduleFilter_.size();
-  while (words * 64 < bitsPerName * count) words *= 2;
-  if (words == moduleFilter_.size()) return;
-  moduleFilter_.assign(words, 0);
-  for (std::uint32_t i = 0; i < module_.taken.size(); ++i) noteModuleName(NameTable::hashOf(module_.taken.key(i)));
-}
-
-bool NimNames::mayBeModuleName(std::uint32_t hash) const {
-  const std::size_t bits = 64 * moduleFilter_.size();
-  const std::size_t a = firstBit(hash, bits);
-  const std::size_t b = secondBit(hash, bits);
-  return (moduleFilter_[a / 64] >> (a % 64) & 1) != 0 && (moduleFilter_[b / 64] >> (b % 64) & 1) != 0;
-}
-
-void NimNames::noteModuleName(std::uint32_t hash) {
-  const std::size_t bits = 64 * moduleFilter_.size();
-  const std::size_t a = firstBit(hash, bits);
-  const std::size_t b = secondBit(hash, bits);
-  moduleFilter_[a / 64] |= std::uint64_t{1} << (a % 64);
-  moduleFilter_[b / 64] |= std::uint64_t{1} << (b % 64);
-}
+void NimNames::reserve(std::size_t count) { module_.taken.reserve(count); }
 
 void NimNames::take(std::string_view normal, std::uint32_t hash, Scope& into) {
   bool added = false;
   into.taken.insert(normal, hash, added);
-  if (&into != &module_) return;
-  if (64 * moduleFilter_.size() < bitsPerName * module_.taken.size()) {
-    reserve(2 * module_.taken.size());
-  } else {
-    noteModuleName(hash);
-  }
 }
 
 std::string NimNames::global(std::string_view name) {
@@ -198,7 +150,7 @@ void NimNames::newProcedure() {
 bool NimNames::isTaken(std::string_view normal, std::uint32_t hash) const {
   // The procedure's own table is small and recently used: asked first.
   if (locals_.taken.find(normal, hash) != NameTable::absent) return true;
-  return mayBeModuleName(hash) && module_.taken.find(normal, hash) != NameTable::absent;
+  return module_.taken.find(normal, hash) != NameTable::absent;
 }
 
 std::string NimNames::claim(Scope& into) {

@@ -27,7 +27,6 @@ namespace pellux::semantic {
 
 // The readable, valid identifier a Clojure name suggests, before it is made
 // unique: words of letters and digits joined by single underscores.
-std::string nimCandidate(std::string_view name);
 void appendNimCandidate(std::string& out, std::string_view name);
 
 // The form under which Nim compares two identifiers.
@@ -57,12 +56,6 @@ class NimNames {
   std::string claim(Scope& into);
   bool isTaken(std::string_view normal, std::uint32_t hash) const;
   void take(std::string_view normal, std::uint32_t hash, Scope& into);
-  // One bit per position of a small array for each module name, so that
-  // most local names, which no module name matches, are cleared without a
-  // look into the module's large table.
-  bool mayBeModuleName(std::uint32_t hash) const;
-  void noteModuleName(std::uint32_t hash);
-  std::vector<std::uint64_t> moduleFilter_;
 
   Scope module_;
   Scope locals_;

@@ -54,8 +54,4 @@ class SemanticEmitter {
   std::unique_ptr<semantic::Translation> translation_;
 };
 
-// Both passes over all forms of a text, and the module.
-std::string emitSemanticProgram(std::span<const CljVal> forms, std::string_view sourcePath,
-                                std::string_view sourceText);
-
 }  // namespace pellux

@@ -3,30 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/lines.hpp"
+
 namespace pellux::semantic {
 
 SourceLines::SourceLines(std::string_view text) : text_(text) { starts_.push_back(0); }
 
 void SourceLines::scanPast(std::size_t target) const {
-  const char* const text = text_.data();
-  const std::size_t size = text_.size();
-  auto find = [&](char byte, std::size_t from) {
-    const void* found = std::memchr(text + from, byte, size - from);
-    return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - text);
-  };
-  while (scanned_ <= target && scanned_ < size) {
-    if (!crFound_ || nextCR_ < scanned_) {
-      nextCR_ = find('\r', scanned_);
-      crFound_ = true;
-    }
-    // A CR ends a line unless an LF follows it; then that LF does.
-    std::size_t end = find('\n', scanned_);
-    if (nextCR_ < end && !(nextCR_ + 1 < size && text[nextCR_ + 1] == '\n')) end = nextCR_;
-    if (end == size) {
-      scanned_ = size;
+  while (scanned_ <= target && scanned_ < text_.size()) {
+    const std::size_t end = lineEndAt(text_, scanned_);
+    if (end == text_.size()) {
+      scanned_ = end;
       return;
     }
-    scanned_ = end + 1;
+    scanned_ = nextLineStart(text_, end);
     starts_.push_back(scanned_);
   }
 }
@@ -68,7 +58,8 @@ void SourceLines::appendCommentText(std::string& out, std::uint64_t offset) cons
   std::size_t length = 0;
   std::size_t written = 0;
   const std::size_t start = out.size();
-  for (std::size_t i = target; i < text_.size() && text_[i] != '\n' && text_[i] != '\r'; ++i) {
+  const std::size_t lineEnd = lineEndAt(text_, target);
+  for (std::size_t i = target; i < lineEnd; ++i) {
     const auto byte = static_cast<unsigned char>(text_[i]);
     if (length + 4 > sizeof piece) {
       out.append(piece, length);

@@ -12,8 +12,8 @@
 namespace pellux::semantic {
 
 // Source positions as the runtime takes them: line * 65536 + column, both
-// from 1, the column capped at 65535. Lines end as in the driver's error
-// report: at LF, CR LF or a lone CR. The line starts are found as far as
+// from 1, the column capped at 65535, the lines those of the error report
+// (text/lines.hpp). The line starts are found as far as
 // the positions asked for reach, so the text is scanned once, alongside
 // the translation.
 class SourceLines {
@@ -33,8 +33,6 @@ class SourceLines {
   std::string_view text_;
   mutable std::vector<std::size_t> starts_;
   mutable std::size_t scanned_ = 0;    // the last line start recorded, or the text's end
-  mutable std::size_t nextCR_ = 0;     // the first CR at or after scanned_, or the end,
-  mutable bool crFound_ = false;       // once searched
   mutable std::size_t lastFound_ = 0;  // where the last search ended
 };
 

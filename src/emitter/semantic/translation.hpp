@@ -91,7 +91,7 @@ struct Translation {
   // while no reference to one is held.
   struct Survey {
     NameTable globalNames;
-    std::vector<Global, LargePageAllocator<Global>> globals;
+    std::vector<Global> globals;
     // Builtins that a top-level name of the program hides somewhere: only
     // their names need the large table.
     std::vector<const Builtin*> hiddenBuiltins;

@@ -1,3 +1,5 @@
+// The error report: where an error lies in its source, the source line
+// with a caret, and the fixed last line.
 #include <gtest/gtest.h>
 
 #include <cerrno>
