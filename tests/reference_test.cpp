@@ -60,12 +60,8 @@ std::string emitSource(std::string_view source, int indent) {
 // raised none.
 template <typename Emit>
 std::string emitterMessage(Emit emit) {
-  try {
-    emit();
-  } catch (const EmitterError& error) {
-    return error.what();
-  }
-  return "(no EmitterError)";
+  const test_support::Outcome ended = test_support::outcomeOf(emit);
+  return ended.kind == "EmitterError" ? ended.message : "(no EmitterError)";
 }
 
 struct EmitCase {

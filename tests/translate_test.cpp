@@ -6,6 +6,7 @@
 
 #include "pellux/translate.hpp"
 #include "printers.hpp"
+#include "support.hpp"
 #include "text/printer.hpp"
 
 namespace pellux {
@@ -44,14 +45,8 @@ TEST(Translate, ReadsEmitsAndRaisesInSourceOrder) {
   };
   for (const TranslateCase& c : cases) {
     Recorder module;
-    std::string outcome;
-    try {
-      translate("in.clj", c.text, module);
-    } catch (const PelluxError& error) {
-      outcome = std::string(error.kind()) + ": " + error.what();
-    } catch (const CommandStop& stop) {
-      outcome = "stop: " + stop.line;
-    }
+    const test_support::Outcome ended = test_support::outcomeOf([&] { translate("in.clj", c.text, module); });
+    const std::string outcome = ended.kind.empty() ? "" : ended.kind + ": " + ended.message;
     EXPECT_EQ(module.forms, c.handed) << c.text;
     EXPECT_EQ(outcome, c.outcome) << c.text;
   }

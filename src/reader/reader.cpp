@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reader/byte_classes.hpp"
+#include "text/number_text.hpp"
 
 namespace pellux {
 
@@ -200,10 +201,6 @@ CljVal integerValue(std::string_view token, std::uint32_t offset) {
   const std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   return cljInt(value);
 }
-
-// Exact powers of ten, 10^0 to 10^22, as far as a double holds them exactly.
-constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 CljVal floatValue(std::string_view token) {
   const bool negative = token[0] == '-';

@@ -17,6 +17,13 @@ namespace pellux {
 inline constexpr std::size_t maxIntText = 20;
 inline constexpr std::size_t maxFloatText = 32;
 
+// Exact powers of ten, 10^0 to 10^22, as far as a double holds them exactly:
+// a decimal of at most 15 digits is the quotient of two exact doubles, which
+// one division rounds as a full conversion would. The reader and the float
+// text rule both rely on it.
+inline constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Store the text at `at`, which has room for the longest, and return its end.
 char* writeIntText(char* at, std::int64_t value);
 char* writeFloatText(char* at, double value);

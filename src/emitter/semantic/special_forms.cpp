@@ -2,16 +2,45 @@
 #include "emitter/semantic/special_forms.hpp"
 
 #include <array>
+#include <bitset>
+#include <vector>
 
 namespace pellux::semantic {
 
-const SpecialForm* findSpecialForm(std::string_view name) {
-  const std::array<std::span<const SpecialForm>, 4> families = {definitionForms, controlForms, bindingForms,
-                                                                quoteForms};
-  for (const std::span<const SpecialForm> family : families) {
+namespace {
+
+// Every head of every list is looked up, and nearly all are calls: the
+// names' first bytes and lengths, gathered from the tables once, rule most
+// of them out before any name is compared (build of mixed-50MB: 6% of its
+// instructions went to the lookup without it).
+struct Index {
+  static constexpr std::size_t longest = 15;
+  std::bitset<256 * (longest + 1)> firstByteAndLength;
+  std::vector<const SpecialForm*> forms;
+
+  static std::size_t key(std::string_view name) {
+    return static_cast<unsigned char>(name[0]) * (longest + 1) + name.size();
+  }
+};
+
+Index makeIndex() {
+  Index index;
+  for (const std::span<const SpecialForm> family : {definitionForms, controlForms, bindingForms, quoteForms}) {
     for (const SpecialForm& form : family) {
-      if (form.name == name) return &form;
+      index.firstByteAndLength.set(Index::key(form.name));
+      index.forms.push_back(&form);
     }
+  }
+  return index;
+}
+
+}  // namespace
+
+const SpecialForm* findSpecialForm(std::string_view name) {
+  static const Index index = makeIndex();
+  if (name.empty() || name.size() > Index::longest || !index.firstByteAndLength.test(Index::key(name))) return nullptr;
+  for (const SpecialForm* form : index.forms) {
+    if (form->name == name) return form;
   }
   return nullptr;
 }
