@@ -322,11 +322,6 @@ CljVal readForm(State& state) {
 
 bool isSymChar(unsigned char byte) { return byteClasses[byte] >= quoteByte; }
 
-void refuseOversizedText(std::string_view text) {
-  // Offsets are kept in 32 bits.
-  if (text.size() >= noOffset) throw ReaderError("Source text larger than 4 GiB is not supported", 0);
-}
-
 FormReader::FormReader(std::string_view text, CljArena& arena) {
   refuseOversizedText(text);
   state_.begin = text.data();

@@ -12,21 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/cursor.hpp"
 #include "types/buffer.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
 
-// Deepest nesting of lists, vectors and quote shorthands that reads; one level
-// deeper is a ReaderError.
-inline constexpr int maxNestingDepth = 1000;
-
 // Whether a byte may appear in a symbol.
 bool isSymChar(unsigned char byte);
-
-// Raises the ReaderError of a text too large to read (4 GiB or more), which
-// every reading of it raises first.
-void refuseOversizedText(std::string_view text);
 
 // The top-level forms of a text, in source order, with the arena that holds
 // their data. Names and strings that read unchanged are views of the text,
