@@ -21,7 +21,7 @@
 
 #include "reader/clojure_namespaces.hpp"
 #include "reader/clojure_numbers.hpp"
-#include "reader/clojure_reader.hpp"
+#include "reader/reader.hpp"
 #include "reader/cursor.hpp"
 #include "reader/literal_keys.hpp"
 #include "reader/syntax_quote.hpp"

@@ -305,6 +305,12 @@ std::uint64_t keyHash(const CljVal& value) {
   return 0;
 }
 
+std::string printedReadably(const CljVal& value) {
+  std::string out;
+  appendAsPr(out, value);
+  return out;
+}
+
 std::string keyText(const CljVal& value) {
   std::string out;
   switch (value.kind) {

@@ -25,6 +25,11 @@ std::uint64_t keyHash(const CljVal& value);
 // prints them.
 std::string keyText(const CljVal& value);
 
+// The text `pr` prints for a read form: strings and characters readably,
+// big integers with N, big decimals with M, ##Inf and ##NaN, collections in
+// the order read.
+std::string printedReadably(const CljVal& value);
+
 // The key that makes a literal fail, if any: among `keys` in source order,
 // the first to equal an earlier one (`named` is the key the message names,
 // `at` the one that repeats it). A map of up to eight entries names the
