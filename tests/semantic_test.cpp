@@ -21,7 +21,7 @@ using test_support::buildMap;
 using test_support::emitSemanticProgram;
 
 std::string moduleOf(std::string_view source) {
-  const ReadResult read = readAll(source);
+  const ReadResult read = readClojure(source);
   return emitSemanticProgram(read.forms, "t.clj", source);
 }
 
