@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "reader/clojure_core_names.hpp"
+
 namespace pellux::semantic {
 
 const SpecialForm* findSpecialForm(std::string_view name) {
@@ -14,6 +16,16 @@ const SpecialForm* findSpecialForm(std::string_view name) {
     }
   }
   return nullptr;
+}
+
+const SpecialForm* specialFormOf(const CljVal& form) {
+  std::string_view head = headName(form);
+  if (head.empty()) return nullptr;
+  if (const std::string_view core = clojureCoreMember(head); !core.empty()) {
+    if (!clojure::isClojureCoreName(core)) return nullptr;
+    head = core;
+  }
+  return findSpecialForm(head);
 }
 
 }  // namespace pellux::semantic
