@@ -26,7 +26,7 @@
 #include "reader/literal_keys.hpp"
 #include "reader/syntax_quote.hpp"
 #include "text/lines.hpp"
-#include "reader/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace pellux {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reader/clojure_numbers.hpp"
-#include "reader/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace pellux::clojure {
 
