@@ -349,6 +349,9 @@ TEST(ClojureReader, FunctionLiterals) {
       {"#(do %&)", "ckList (fn* [& rest__1#] (do rest__1#))"},
       {"#(vector %0)", "ckList (fn* [] (vector p0__1#))"},
       {"#(vector %1.5)", "ckList (fn* [p1__1#] (vector p1__1#))"},
+      {"#(vector %20)", "ckList (fn* [p1__2# p2__3# p3__4# p4__5# p5__6# p6__7# p7__8# p8__9# p9__10# p10__11# "
+                        "p11__12# p12__13# p13__14# p14__15# p15__16# p16__17# p17__18# p18__19# p19__20# p20__1#] "
+                        "(vector p20__1#))"},
       {"#(+ 1 2)", "ckList (fn* [] (+ 1 2))"},
       {"#((fn [] %))", "ckList (fn* [p1__1#] ((fn [] p1__1#)))"},
       // Outside #(), % begins a symbol.
@@ -359,6 +362,8 @@ TEST(ClojureReader, FunctionLiterals) {
       {"#(#(+ %))", "Nested #()s are not allowed", 2},
       {"#(%x)", "arg literal must be %, %& or %integer", 2},
       {"#(vector %&x)", "arg literal must be %, %& or %integer", 9},
+      {"#(vector %21)", "Can't specify more than 20 params", 0},
+      {"#(vector %2147483647)", "Can't specify more than 20 params", 0},
       {"#(a", "EOF while reading, starting at line 1", 1},
   };
   expectFailures(failures);
@@ -402,6 +407,24 @@ TEST(ClojureReader, SyntaxQuote) {
       {"`", "EOF while reading", 0},
   };
   expectFailures(failures);
+}
+
+TEST(ClojureReader, SyntaxQuoteExpansionsAreBounded) {
+  // Each syntax-quote multiplies the size and the depth of what it quotes,
+  // so nested ones grow exponentially.
+  std::string wide = "```[";
+  for (int i = 0; i < 30000; ++i) wide += "a ";
+  wide += "]";
+  const std::string nested = std::string(40, '`') + "(a b)";
+  const std::string deep = "`" + std::string(300, '[') + std::string(300, ']');
+  const std::string fine = "``" + std::string(50, '(') + std::string(50, ')');
+  const FailCase failures[] = {
+      {wide, "Syntax-quote expansion too large: more than 4194304 forms", 0},
+      {nested, "Nesting too deep: more than 1000 levels in the expansion of the syntax-quote at position 34", 34},
+      {deep, "Nesting too deep: more than 1000 levels in the expansion of the syntax-quote at position 0", 0},
+  };
+  expectFailures(failures);
+  EXPECT_EQ(readClojure(fine).forms.size(), 1u);
 }
 
 TEST(ClojureReader, SyntaxQuoteFollowsTheNamespaceForms) {

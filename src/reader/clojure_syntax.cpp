@@ -529,7 +529,7 @@ CljVal readSyntaxQuote(State& state, std::uint32_t start) {
   Level level(state, start);
   const CljVal form = readRequired(state, start);
   clojure::SyntaxQuoteContext context{*state.arena, state.names, state.nextId};
-  return clojure::syntaxQuote(form, context);
+  return clojure::syntaxQuote(form, start, context);
 }
 
 // #"...": the text up to the closing quote, each backslash kept with the
@@ -611,6 +611,8 @@ CljVal readArgument(State& state) {
   return registerArgument(state, argumentNumber(after), offset);
 }
 
+constexpr int maxPositionalParameters = 20;
+
 // #(...): (fn* [PARAMS] (...)), with a parameter for each number up to the
 // highest asked for, then & and the rest parameter if %& was.
 CljVal readFunction(State& state, std::uint32_t start) {
@@ -621,6 +623,9 @@ CljVal readFunction(State& state, std::uint32_t start) {
   state.fnArgs.reset();
   std::vector<CljVal> parameters;
   const int highest = arguments.empty() ? 0 : arguments.rbegin()->first;
+  // Clojure's compiler takes no more; its message, before the reader would
+  // make a parameter for every number up to a %2147483647.
+  if (highest > maxPositionalParameters) fail("Can't specify more than 20 params", start);
   for (int number = 1; number <= highest; ++number) {
     const auto found = arguments.find(number);
     parameters.push_back(found != arguments.end() ? atOffset(cljSymbol(*state.arena, found->second), start)

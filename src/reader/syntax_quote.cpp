@@ -1,9 +1,13 @@
 #include "reader/syntax_quote.hpp"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "reader/cursor.hpp"
 
 namespace pellux::clojure {
 
@@ -11,22 +15,37 @@ namespace {
 
 using Gensyms = std::map<std::string, std::string, std::less<>>;
 
+// Each syntax-quote makes a form a few times the size of the one it quotes,
+// so syntax-quotes nested in one another grow exponentially. An expansion
+// of more forms than this, or nested deeper than the reader reads, is an
+// error rather than the exhaustion of memory or stack it would lead to.
+constexpr std::size_t maxExpansionForms = std::size_t{1} << 22;
+
 struct Expansion {
   SyntaxQuoteContext& context;
   Gensyms gensyms;
+  std::uint32_t offset;  // of the syntax-quote
+  std::size_t made = 0;
+
+  void count(std::size_t forms) {
+    made += forms;
+    if (made > maxExpansionForms) {
+      throw ReaderError("Syntax-quote expansion too large: more than " + std::to_string(maxExpansionForms) + " forms",
+                        offset);
+    }
+  }
 
   // Every form made carries the offset of the form it stands for, so that
   // errors in it point at the source.
-  CljVal symbol(std::string_view name, std::uint32_t offset) const {
-    return atOffset(viewSymbol(context.arena, name), offset);
+  CljVal symbol(std::string_view name, std::uint32_t at) const { return atOffset(viewSymbol(context.arena, name), at); }
+  CljVal ownedSymbol(std::string_view name, std::uint32_t at) const {
+    return atOffset(cljSymbol(context.arena, name), at);
   }
-  CljVal ownedSymbol(std::string_view name, std::uint32_t offset) const {
-    return atOffset(cljSymbol(context.arena, name), offset);
+  CljVal list(std::span<const CljVal> items, std::uint32_t at) {
+    count(items.size() + 1);
+    return atOffset(cljList(context.arena, items), at);
   }
-  CljVal list(std::span<const CljVal> items, std::uint32_t offset) const {
-    return atOffset(cljList(context.arena, items), offset);
-  }
-  CljVal quoted(const CljVal& form) const {
+  CljVal quoted(const CljVal& form) {
     const CljVal items[] = {symbol("quote", form.offset), form};
     return list(items, form.offset);
   }
@@ -126,11 +145,37 @@ CljVal Expansion::expand(const CljVal& form) {
   return quoted(form);
 }
 
+// How deep the form nests, found without recursion.
+std::size_t nestingOf(const CljVal& form) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const CljVal*, std::size_t>> pending{{&form, 0}};
+  while (!pending.empty()) {
+    const auto [at, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    if (at->kind == ckList || at->kind == ckVector || at->kind == ckSet) {
+      for (const CljVal& item : at->items()) pending.emplace_back(&item, depth + 1);
+    } else if (at->kind == ckMap) {
+      for (const CljPair& pair : at->pairs()) {
+        pending.emplace_back(&pair.key, depth + 1);
+        pending.emplace_back(&pair.value, depth + 1);
+      }
+    }
+  }
+  return deepest;
+}
+
 }  // namespace
 
-CljVal syntaxQuote(const CljVal& form, SyntaxQuoteContext& context) {
-  Expansion expansion{context, {}};
-  return expansion.expand(form);
+CljVal syntaxQuote(const CljVal& form, std::uint32_t offset, SyntaxQuoteContext& context) {
+  Expansion expansion{context, {}, offset};
+  const CljVal expanded = expansion.expand(form);
+  if (nestingOf(expanded) > static_cast<std::size_t>(maxNestingDepth)) {
+    throw ReaderError("Nesting too deep: more than " + std::to_string(maxNestingDepth) +
+                          " levels in the expansion of the syntax-quote at position " + std::to_string(offset),
+                      offset);
+  }
+  return expanded;
 }
 
 }  // namespace pellux::clojure

@@ -18,8 +18,9 @@ struct SyntaxQuoteContext {
   std::uint64_t& nextId;
 };
 
-// Raises the ReaderError "splice not in list" for a ~@ with no collection
-// around it.
-CljVal syntaxQuote(const CljVal& form, SyntaxQuoteContext& context);
+// The expansion of `form` quoted by the syntax-quote at `offset`. Raises the
+// ReaderError "splice not in list" for a ~@ with no collection around it,
+// and one for an expansion too large or nested too deep to be of use.
+CljVal syntaxQuote(const CljVal& form, std::uint32_t offset, SyntaxQuoteContext& context);
 
 }  // namespace pellux::clojure
