@@ -402,14 +402,14 @@ TEST(SemanticLiterals, AreBuiltOnceWhenTheModuleStarts) {
       // elements in source order; a map's keys and values alternate.
       {"(let [x 1] (println [x \"s\"] {:k x, x :v} #{x}))",
        "  block:\n    let x = rtInt(1)\n"
-       "    discard rtPrintln([rtMakeVector([x, literal]), rtMakeMap([literal_2, x, x, literal_3]), "
-       "rtMakeSet([x])], 65548)\n",
+       "    discard rtPrintln([rtMakeVector([x, literal]), rtMakeMap([literal_2, x, x, literal_3], 65565), "
+       "rtMakeSet([x], 65578)], 65548)\n",
        "let literal = rtStr(\"s\")\nlet literal_2 = rtKeyword(\"k\")\nlet literal_3 = rtKeyword(\"v\")\n"},
       // An element that needs statements binds the ones before it first.
       {"(println {(str 1) (if true 2 3)})",
        "  block:\n    let tmp = rtStrOf(rtInt(1), 65547)\n    var tmp_2: RtVal\n"
        "    if rtTruthy(rtTrue):\n      tmp_2 = rtInt(2)\n    else:\n      tmp_2 = rtInt(3)\n"
-       "    discard rtPrintln(rtMakeMap([tmp, tmp_2]), 65537)\n",
+       "    discard rtPrintln(rtMakeMap([tmp, tmp_2], 65546), 65537)\n",
        "(no # Literals, each built once.)"},
   };
   for (const LiteralCase& row : cases) {

@@ -150,7 +150,13 @@ void Translation::writeCollection(const CljVal& form) {
     if (i != 0) *out += ", ";
     writeExpr(elements[i]);
   }
-  *out += "])";
+  *out += ']';
+  // Evaluated keys may be equal: the error is the literal's.
+  if (form.kind != ckVector) {
+    *out += ", ";
+    writePosition(form);
+  }
+  *out += ')';
 }
 
 // `where` is the form an unbound name is reported at: the call it heads, or
