@@ -1,5 +1,5 @@
-// The reader, then the semantic translation on the forms of every text that
-// reads.
+// The reader of `build` and `exec`, then the semantic translation on the
+// forms of every text that reads.
 //
 // Properties:
 //  - the translation either throws EmitterError, with an offset inside the
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   ReadResult read;
   try {
-    read = readAll(text);
+    read = readClojure(text);
   } catch (const PelluxError&) {
     return 0;
   }

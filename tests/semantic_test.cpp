@@ -21,7 +21,7 @@ using test_support::buildMap;
 using test_support::emitSemanticProgram;
 
 std::string moduleOf(std::string_view source) {
-  const ReadResult read = readAll(source);
+  const ReadResult read = readClojure(source);
   return emitSemanticProgram(read.forms, "t.clj", source);
 }
 
@@ -53,6 +53,11 @@ std::string bodyOf(std::string_view source) {
   return sectionOf(moduleOf(source), "proc programBody() =", "rtRunProgram(");
 }
 
+// The module's literals, each a `let` built when the module starts.
+std::string literalsOf(std::string_view source) {
+  return sectionOf(moduleOf(source), "# Literals, each built once.", "# The top-level forms");
+}
+
 struct TranslationCase {
   std::string_view source;
   std::string_view body;  // the statements of programBody, two spaces in
@@ -65,13 +70,7 @@ TEST(SemanticForms, TopLevelExpressionsBecomeStatements) {
       {"(println)", "  discard rtPrintln([], 65537)\n"},
       // A value alone does nothing and writes nothing.
       {"1 \"s\" :k nil (println 2)", "  discard rtPrintln(rtInt(2), 65550)\n"},
-      {"(println \"tab\\there\" 'sym :kw)",
-       "  discard rtPrintln([rtStr(\"tab\\there\"), rtSymbol(\"sym\"), rtKeyword(\"kw\")], 65537)\n"},
       {"(println 1.5 -0.0 100.0)", "  discard rtPrintln([rtFloat(1.5), rtFloat(-0.0), rtFloat(100.0)], 65537)\n"},
-      {"(println [1 [2]] '(a [b]) '() [])",
-       "  discard rtPrintln([rtMakeVector([rtInt(1), rtMakeVector([rtInt(2)])]), "
-       "rtMakeList([rtSymbol(\"a\"), rtMakeVector([rtSymbol(\"b\")])]), rtMakeList([]), rtMakeVector([])], 65537)\n"},
-      {"(println ''a)", "  discard rtPrintln(rtMakeList([rtSymbol(\"quote\"), rtSymbol(\"a\")]), 65537)\n"},
       {"(println + not=)", "  discard rtPrintln(rtBuiltin(\"+\"), rtBuiltin(\"not=\"), 65537)\n"},
       {"(println -9223372036854775808)", "  discard rtPrintln(rtInt(low(int64)), 65537)\n"},
   };
@@ -132,11 +131,11 @@ TEST(SemanticForms, ControlFormsBecomeNimStatements) {
        "  block:\n"
        "    var tmp: RtVal\n"
        "    if rtEqB(rtInt(1), rtInt(2), 65552):\n"
-       "      tmp = rtKeyword(\"a\")\n"
+       "      tmp = literal\n"
        "    elif rtGtB(rtInt(1), rtInt(2), 65563):\n"
-       "      tmp = rtKeyword(\"b\")\n"
+       "      tmp = literal_2\n"
        "    else:\n"
-       "      tmp = rtKeyword(\"c\")\n"
+       "      tmp = literal_3\n"
        "    discard rtPrintln(tmp, 65537)\n"},
       // Arguments before one that needs statements are bound first, so they
       // still run first; arguments after it stay in place.
@@ -236,7 +235,7 @@ TEST(SemanticForms, PrimitiveOperandsChooseThePrimitivePaths) {
       {"(let [x 2.0 y x] (/ y 0))",
        "  block:\n    let x = rtFloat(2.0)\n    let y = rtBoxD(x)\n    discard rtDivD(rtBoxD(y), rtInt(0), 65554)\n"},
       {"(let [x (+ 1 (count []))] (/ x 0.0))",
-       "  block:\n    let x = rtAdd(rtInt(1), rtCount(rtMakeVector([]), 65550), 65545)\n"
+       "  block:\n    let x = rtAdd(rtInt(1), rtCount(literal, 65550), 65545)\n"
        "    discard rtDivD(x, rtFloat(0.0), 65563)\n"},
       {"(/ (if true 1.0 2) 0)",
        "  block:\n    var tmp: RtVal\n    if rtTruthy(rtTrue):\n      tmp = rtFloat(1.0)\n    else:\n"
@@ -314,6 +313,9 @@ struct ErrorCase {
 TEST(SemanticErrors, MessagesAndPositions) {
   const ErrorCase cases[] = {
       {"(println undefined-fn)", "Unable to resolve symbol: undefined-fn", 9},
+      {"(println #'later) (def later 1)", "Unable to resolve var: later in this context", 11},
+      {"(var 1)", "var requires exactly 1 symbol", 0},
+      {"(clojure.core/nope 1)", "Unable to resolve symbol: clojure.core/nope", 1},
       {"(defn f [] (g))\n(defn g [] 1)", "Unable to resolve symbol: g", 12},
       {"(let [a 1] a)\n(println a)", "Unable to resolve symbol: a", 23},
       {"(fn [x] x) x", "Unable to resolve symbol: x", 11},
@@ -356,15 +358,104 @@ TEST(SemanticErrors, MessagesAndPositions) {
   }
 }
 
-TEST(SemanticErrors, MapsAreRejectedAsByTheReferenceTranslation) {
-  CljArena arena;
-  const CljVal map = buildMap(arena, {});
-  try {
-    emitSemanticProgram(std::span<const CljVal>(&map, 1), "t.clj", "");
-    ADD_FAILURE() << "no EmitterError";
-  } catch (const EmitterError& error) {
-    EXPECT_EQ(std::string(error.what()), "Maps not yet supported in emitter");
+struct LiteralCase {
+  std::string_view source;
+  std::string_view body;
+  std::string_view literals;  // the module's `let`s of literals
+};
+
+TEST(SemanticLiterals, AreBuiltOnceWhenTheModuleStarts) {
+  const LiteralCase cases[] = {
+      // Nil, booleans, longs, doubles and characters are written in place.
+      {"(println nil true 1 2.5 \\a \\u00e9 ##Inf ##NaN)",
+       "  discard rtPrintln([rtNil, rtTrue, rtInt(1), rtFloat(2.5), rtChar(97), rtChar(233), rtFloat(Inf), "
+       "rtFloat(NaN)], 65537)\n",
+       "(no # Literals, each built once.)"},
+      {"(println \"tab\\there\" 'sym :kw :a/b ::k)",
+       "  discard rtPrintln([literal, literal_2, literal_3, literal_4, literal_5], 65537)\n",
+       "let literal = rtStr(\"tab\\there\")\nlet literal_2 = rtSymbol(\"sym\")\nlet literal_3 = rtKeyword(\"kw\")\n"
+       "let literal_4 = rtKeyword(\"a/b\")\nlet literal_5 = rtKeyword(\"user/k\")\n"},
+      {"(println 1N 123456789012345678901 -1/2 1.50M 1e3M)",
+       "  discard rtPrintln([literal, literal_2, literal_3, literal_4, literal_5], 65537)\n",
+       "let literal = rtBigInt(\"1\")\nlet literal_2 = rtBigInt(\"123456789012345678901\")\n"
+       "let literal_3 = rtRatioLit(\"-1\", \"2\")\nlet literal_4 = rtBigDec(\"1.50\")\n"
+       "let literal_5 = rtBigDec(\"1E+3\")\n"},
+      // A collection of literals is one literal; equal literals are one value.
+      {"(println [1 [2]] '(a [b]) '() [] {:a 1} #{\"s\"} ''a :a {:a 1})",
+       "  discard rtPrintln([literal, literal_2, literal_3, literal_4, literal_5, literal_6, literal_7, "
+       "literal_8, literal_5], 65537)\n",
+       "let literal = rtMakeVector([rtInt(1), rtMakeVector([rtInt(2)])])\n"
+       "let literal_2 = rtMakeList([rtSymbol(\"a\"), rtMakeVector([rtSymbol(\"b\")])])\n"
+       "let literal_3 = rtMakeList([])\nlet literal_4 = rtMakeVector([])\n"
+       "let literal_5 = rtMakeMap([rtKeyword(\"a\"), rtInt(1)])\nlet literal_6 = rtMakeSet([rtStr(\"s\")])\n"
+       "let literal_7 = rtMakeList([rtSymbol(\"quote\"), rtSymbol(\"a\")])\nlet literal_8 = rtKeyword(\"a\")\n"},
+      {"(println '{a #{b}} ['c])",
+       "  discard rtPrintln(literal, literal_2, 65537)\n",
+       "let literal = rtMakeMap([rtSymbol(\"a\"), rtMakeSet([rtSymbol(\"b\")])])\n"
+       "let literal_2 = rtMakeVector([rtSymbol(\"c\")])\n"},
+      // Each regex literal is a pattern of its own.
+      {"(println #\"a\\d\" #\"a\\d\" [#\"x\"] [#\"x\"])",
+       "  discard rtPrintln([literal, literal_2, literal_3, literal_4], 65537)\n",
+       "let literal = rtRegex(\"a\\\\d\")\nlet literal_2 = rtRegex(\"a\\\\d\")\n"
+       "let literal_3 = rtMakeVector([rtRegex(\"x\")])\nlet literal_4 = rtMakeVector([rtRegex(\"x\")])\n"},
+      // A collection with an element to evaluate is built where it is, its
+      // elements in source order; a map's keys and values alternate.
+      {"(let [x 1] (println [x \"s\"] {:k x, x :v} #{x}))",
+       "  block:\n    let x = rtInt(1)\n"
+       "    discard rtPrintln([rtMakeVector([x, literal]), rtMakeMap([literal_2, x, x, literal_3], 65565), "
+       "rtMakeSet([x], 65578)], 65548)\n",
+       "let literal = rtStr(\"s\")\nlet literal_2 = rtKeyword(\"k\")\nlet literal_3 = rtKeyword(\"v\")\n"},
+      // An element that needs statements binds the ones before it first.
+      {"(println {(str 1) (if true 2 3)})",
+       "  block:\n    let tmp = rtStrOf(rtInt(1), 65547)\n    var tmp_2: RtVal\n"
+       "    if rtTruthy(rtTrue):\n      tmp_2 = rtInt(2)\n    else:\n      tmp_2 = rtInt(3)\n"
+       "    discard rtPrintln(rtMakeMap([tmp, tmp_2], 65546), 65537)\n",
+       "(no # Literals, each built once.)"},
+  };
+  for (const LiteralCase& row : cases) {
+    SCOPED_TRACE(row.source);
+    EXPECT_EQ(bodyOf(row.source), row.body);
+    EXPECT_EQ(literalsOf(row.source), row.literals);
   }
+}
+
+TEST(SemanticLiterals, ALiteralInAFunctionIsBuiltOnceForEveryCall) {
+  const std::string module = moduleOf("(defn f [] [\"a\" :b]) (defn g [] (fn [] [\"a\" :b]))");
+  EXPECT_EQ(sectionOf(module, "# Literals, each built once.", "# line "),
+            "let literal = rtMakeVector([rtStr(\"a\"), rtKeyword(\"b\")])\n");
+  EXPECT_NE(module.find("  result = literal\n"), std::string::npos) << module;
+  // The literals come before the procedures that use them.
+  EXPECT_LT(module.find("let literal ="), module.find("proc f(): RtVal ="));
+}
+
+TEST(SemanticForms, ReaderShorthandsBecomeTheirForms) {
+  const TranslationCase cases[] = {
+      // #() is fn*, which is fn.
+      {"(println (#(+ % 1) 2))",
+       "  block:\n    proc fn(args: openArray[RtVal]): RtVal =\n      let p1_1_hash = args[0]\n"
+       "      result = rtAdd(p1_1_hash, rtInt(1), 65548)\n    let tmp = rtFn(\"user/fn\", 1, fn)\n"
+       "    discard rtPrintln(rtCall(tmp, [rtInt(2)], 65546), 65537)\n"},
+      // @x is (clojure.core/deref x); clojure.core/NAME is the builtin even
+      // where the program defines NAME.
+      {"(def inc 1) (println @inc (clojure.core/inc 1))",
+       "  inc = rtInt(1)\n  discard rtPrintln(rtDeref(inc, 65558), rtInc(rtInt(1), 65563), 65549)\n"},
+      {"((clojure.core/fn [x] x) 1)",
+       "  block:\n    proc fn(args: openArray[RtVal]): RtVal =\n      let x = args[0]\n      result = x\n"
+       "    let tmp = rtFn(\"user/fn\", 1, fn)\n    discard rtCall(tmp, [rtInt(1)], 65537)\n"},
+  };
+  for (const TranslationCase& row : cases) {
+    SCOPED_TRACE(row.source);
+    EXPECT_EQ(bodyOf(row.source), row.body);
+  }
+}
+
+TEST(SemanticForms, VarsAreOnePerName) {
+  const std::string module = moduleOf("(def x 1) (defn f [] 2) (println #'x #'f (var x) #'inc)");
+  EXPECT_EQ(sectionOf(module, "# Literals, each built once.", "proc f(): RtVal ="),
+            "let x_var = rtVar(\"user/x\", proc (): RtVal = x)\n"
+            "let f_var = rtVar(\"user/f\", proc (): RtVal = f_fn)\n"
+            "let inc_var = rtVar(\"clojure.core/inc\", proc (): RtVal = rtBuiltin(\"inc\"))\n");
+  EXPECT_NE(module.find("rtPrintln([x_var, f_var, x_var, inc_var], "), std::string::npos) << module;
 }
 
 struct NameCase {

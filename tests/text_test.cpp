@@ -169,5 +169,23 @@ TEST(Printer, TableOfValues) {
   for (const auto& [value, text] : cases) EXPECT_EQ(printValue(value), text);
 }
 
+// The kinds only Clojure's reader makes print as Clojure writes them, so
+// that a failing test shows them plainly.
+TEST(Printer, KindsOfClojuresReader) {
+  CljArena arena;
+  const CljVal items[] = {cljInt(1), cljChar(' '), cljTextValue(ckRegex, arena, "a\\d\"")};
+  const std::pair<CljVal, std::string> cases[] = {
+      {cljSet(arena, {}), "#{}"},
+      {cljSet(arena, items), "#{1 \\  #\"a\\d\"\"}"},
+      {cljVector(arena, items), "[1 \\  #\"a\\d\"\"]"},
+      {cljChar('a'), "\\a"},
+      {cljChar(0xE9), "\\\xC3\xA9"},
+      {cljTextValue(ckBigInt, arena, "-12"), "-12N"},
+      {cljTextValue(ckRatio, arena, "1/2"), "1/2"},
+      {cljTextValue(ckBigDec, arena, "1.50"), "1.50M"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(printValue(value), text);
+}
+
 }  // namespace
 }  // namespace pellux

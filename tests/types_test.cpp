@@ -8,9 +8,10 @@ namespace pellux {
 namespace {
 
 TEST(Printer, KindNames) {
-  const char* names[] = {"ckNil",     "ckBool",   "ckInt",  "ckFloat",  "ckString",
-                         "ckKeyword", "ckSymbol", "ckList", "ckVector", "ckMap"};
-  for (int kind = ckNil; kind <= ckMap; ++kind) EXPECT_EQ(kindName(static_cast<CljKind>(kind)), names[kind]);
+  const char* names[] = {"ckNil",     "ckBool",   "ckInt",   "ckFloat",  "ckString", "ckKeyword", "ckSymbol",
+                         "ckList",    "ckVector", "ckMap",   "ckSet",    "ckChar",   "ckBigInt",  "ckRatio",
+                         "ckBigDec",  "ckRegex"};
+  for (int kind = ckNil; kind <= ckRegex; ++kind) EXPECT_EQ(kindName(static_cast<CljKind>(kind)), names[kind]);
 }
 
 TEST(Arena, ValuesStayValidAcrossManyAndLargeAllocations) {

@@ -33,11 +33,12 @@ std::string directoryOf(const std::string& path) {
 // reading, and parsing decides first, so the survey's is the one raised.
 std::unique_ptr<SemanticEmitter> semanticModule(const LoadedSource& source) {
   auto emitter = std::make_unique<SemanticEmitter>(source.path, source.text);
-  forEachForm(source.text, [&](const CljVal& form, bool /*isLast*/) { emitter->survey(form); });
+  forEachClojureForm(source.text, clojureReadOptionsFor(source.path),
+                     [&](const CljVal& form, bool /*isLast*/) { emitter->survey(form); });
   // The module is about twice as long as its source; untouched reserved
   // memory costs nothing.
   emitter->reserve(std::min<std::size_t>(2 * source.text.size(), std::size_t{1} << 31));
-  translate(source.path, source.text, *emitter);
+  translateClojure(source.path, source.text, *emitter);
   return emitter;
 }
 

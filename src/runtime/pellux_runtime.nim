@@ -35,7 +35,9 @@
 ##             array map up to 8 entries (printed in insertion order), a
 ##             hash map in Clojure's layout above; a key given twice throws
 ##             IllegalArgumentException "Duplicate key: K"
-##           rtMakeSet(openArray[RtVal]): #{...}, the same for elements
+##           rtMakeSet(openArray[RtVal]): #{...}, the same for elements;
+##             both with a position too, for a literal whose elements are
+##             evaluated, which fails there
 ##           rtRegex(source): #"..." with its source kept raw
 ##           rtVar(qualifiedName, getter: proc (): RtVal {.closure.}):
 ##             #'user/x, whose deref (and call) reads getter()

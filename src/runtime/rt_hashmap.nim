@@ -296,16 +296,27 @@ proc rtDuplicateKey(key: RtVal, pos: RtPos) {.noreturn.} =
   rtThrow("IllegalArgumentException", "Duplicate key: " & (if key.kind == rtkNil: "null" else: rtToStr(key)), pos)
 
 # A map literal {k v ...}: an array map of up to eight entries, a hash map
-# otherwise; a key given twice is an error, as RT.map finds it.
-proc rtMakeMap*(kvs: openArray[RtVal]): RtVal =
-  var m = (if kvs.len div 2 <= rtArrayMapMax: rtEmptyArrayMap() else: rtEmptyHashMap())
+# otherwise; a key given twice is an error, as RT.map finds it, at `pos`
+# (the literal, where its keys are evaluated). An array map is checked pair
+# by pair and names the first key of the first pair that repeats; a hash map
+# names the key that repeats one before it.
+proc rtMakeMap*(kvs: openArray[RtVal], pos: RtPos): RtVal =
+  let small = kvs.len div 2 <= rtArrayMapMax
+  var m = (if small: rtEmptyArrayMap() else: rtEmptyHashMap())
   var k = 0
   while k + 1 < kvs.len:
     let before = m.cnt
-    m = rtMapAssoc(m, kvs[k], kvs[k + 1], 0)
-    if m.cnt == before: rtDuplicateKey(kvs[k], 0)
+    m = rtMapAssoc(m, kvs[k], kvs[k + 1], pos)
+    if m.cnt == before:
+      if small:
+        for i in countup(0, kvs.len - 2, 2):
+          for j in countup(i + 2, kvs.len - 2, 2):
+            if rtEquiv(kvs[i], kvs[j]): rtDuplicateKey(kvs[i], pos)
+      rtDuplicateKey(kvs[k], pos)
     k += 2
   rtMapVal(m)
+
+proc rtMakeMap*(kvs: openArray[RtVal]): RtVal = rtMakeMap(kvs, 0)
 
 # ---------------------------------------------------------------- sets
 
@@ -322,11 +333,13 @@ proc rtSetDisj(s: RtSetRef, x: RtVal, pos: RtPos): RtSetRef =
 
 proc rtEmptyHashSet(): RtSetRef = RtSetRef(m: rtEmptyHashMap())
 
-# A set literal #{...}; an element given twice is an error.
-proc rtMakeSet*(items: openArray[RtVal]): RtVal =
+# A set literal #{...}; an element given twice is an error, at `pos`.
+proc rtMakeSet*(items: openArray[RtVal], pos: RtPos): RtVal =
   var s = rtEmptyHashSet()
   for x in items:
     let before = s.m.cnt
-    s = rtSetConj(s, x, 0)
-    if s.m.cnt == before: rtDuplicateKey(x, 0)
+    s = rtSetConj(s, x, pos)
+    if s.m.cnt == before: rtDuplicateKey(x, pos)
   rtSetVal(s)
+
+proc rtMakeSet*(items: openArray[RtVal]): RtVal = rtMakeSet(items, 0)

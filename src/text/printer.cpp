@@ -2,8 +2,10 @@
 #include "text/printer.hpp"
 
 #include <span>
+#include <string>
 
 #include "text/number_text.hpp"
+#include "text/utf8.hpp"
 
 namespace pellux {
 
@@ -33,9 +35,25 @@ void printNested(TextBuffer& out, const CljVal& value);
     case ckList:
     case ckVector:
     case ckMap:
+    case ckSet:
       if (spaced) out.put(' ');
       printNested(out, value);
       return;
+    // The kinds of Clojure's reader, as Clojure writes them.
+    case ckBigInt: putText(out, spaced, '\0', value.numberText(), 'N'); return;
+    case ckRatio: putText(out, spaced, '\0', value.numberText(), '\0'); return;
+    case ckBigDec: putText(out, spaced, '\0', value.numberText(), 'M'); return;
+    case ckRegex:
+      if (spaced) out.put(' ');
+      out.put('#');
+      putText(out, false, '"', value.regexSource(), '"');
+      return;
+    case ckChar: {
+      std::string text;
+      appendUtf8(text, value.charVal());
+      putText(out, spaced, '\\', text, '\0');
+      return;
+    }
     case ckString: putText(out, spaced, '"', value.strVal(), '"'); return;
     case ckKeyword: putText(out, spaced, ':', value.kwName(), '\0'); return;
     case ckSymbol: putText(out, spaced, '\0', value.symName(), '\0'); return;
@@ -78,6 +96,10 @@ void printNested(TextBuffer& out, const CljVal& value) {
   switch (value.kind) {
     case ckList: printSequence(out, value.items(), '(', ')'); return;
     case ckVector: printSequence(out, value.items(), '[', ']'); return;
+    case ckSet:
+      out.put('#');
+      printSequence(out, value.items(), '{', '}');
+      return;
     default: printMap(out, value.pairs()); return;
   }
 }

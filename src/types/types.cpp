@@ -77,6 +77,12 @@ CljVal cljList(CljArena& arena, std::span<const CljVal> items) { return sequence
 
 CljVal cljVector(CljArena& arena, std::span<const CljVal> items) { return sequenceValue(ckVector, arena, items); }
 
+CljVal cljSet(CljArena& arena, std::span<const CljVal> items) { return sequenceValue(ckSet, arena, items); }
+
+CljVal cljMap(CljArena& arena, std::span<const CljPair> pairs) { return sequenceValue(ckMap, arena, pairs); }
+
+CljVal cljTextValue(CljKind kind, CljArena& arena, std::string_view text) { return textValue(kind, arena, text); }
+
 CljVal copyLargeText(CljKind kind, CljArena& arena, std::string_view text) { return textValue(kind, arena, text); }
 
 std::string_view kindName(CljKind kind) {
@@ -91,6 +97,12 @@ std::string_view kindName(CljKind kind) {
     case ckList: return "ckList";
     case ckVector: return "ckVector";
     case ckMap: return "ckMap";
+    case ckSet: return "ckSet";
+    case ckChar: return "ckChar";
+    case ckBigInt: return "ckBigInt";
+    case ckRatio: return "ckRatio";
+    case ckBigDec: return "ckBigDec";
+    case ckRegex: return "ckRegex";
   }
   return "ckUnknown";
 }

@@ -33,6 +33,13 @@ enum CljKind : std::uint8_t {
   ckList,
   ckVector,
   ckMap,
+  // Only the Clojure reader of `build` and `exec` makes the kinds below.
+  ckSet,     // items: the elements in source order
+  ckChar,    // charVal: a Unicode code point
+  ckBigInt,  // numberText: the decimal digits, "-" before them when negative
+  ckRatio,   // numberText: "NUM/DEN" in lowest terms, DEN above 1
+  ckBigDec,  // numberText: the decimal as Java's BigDecimal writes it, scale kept ("1.50", "1E+3")
+  ckRegex,   // regexSource: the text between the quotes, escapes as written
 };
 
 // The offset of values that were not read from a source text, and of errors
@@ -74,7 +81,10 @@ struct CljVal {
   std::string_view strVal() const { return text(); }                      // ckString
   std::string_view kwName() const { return text(); }                      // ckKeyword
   std::string_view symName() const { return text(); }                     // ckSymbol
-  std::span<const CljVal> items() const { return sequence<CljVal>(); }    // ckList, ckVector
+  std::uint32_t charVal() const { return static_cast<std::uint32_t>(intPayload); }
+  std::string_view numberText() const { return text(); }                 // ckBigInt, ckRatio, ckBigDec
+  std::string_view regexSource() const { return text(); }                // ckRegex
+  std::span<const CljVal> items() const { return sequence<CljVal>(); }    // ckList, ckVector, ckSet
   std::span<const CljPair> pairs() const { return sequence<CljPair>(); }  // ckMap
 
  private:
@@ -166,11 +176,25 @@ inline CljVal cljFloat(double value) {
   return result;
 }
 
+inline CljVal cljChar(std::uint32_t codePoint) {
+  CljVal result;
+  result.kind = ckChar;
+  result.intPayload = codePoint;
+  return result;
+}
+
 CljVal cljString(CljArena& arena, std::string_view text);
 CljVal cljKeyword(CljArena& arena, std::string_view name);
 CljVal cljSymbol(CljArena& arena, std::string_view name);
 CljVal cljList(CljArena& arena, std::span<const CljVal> items);
 CljVal cljVector(CljArena& arena, std::span<const CljVal> items);
+CljVal cljSet(CljArena& arena, std::span<const CljVal> items);
+// The entries in source order; the Clojure reader has checked that no key
+// repeats.
+CljVal cljMap(CljArena& arena, std::span<const CljPair> pairs);
+// A number of the kinds ckBigInt, ckRatio and ckBigDec, or a ckRegex, from
+// its text (see the kinds).
+CljVal cljTextValue(CljKind kind, CljArena& arena, std::string_view text);
 
 // Values whose text is `text` itself, not a copy, so `text` must outlive
 // them: the reader uses them for names and strings that it takes from the

@@ -53,7 +53,7 @@
   (doseq [path programs]
     (let [file (io/file path)
           dir (io/file outdir (.getName (.getParentFile (.getAbsoluteFile file))))
-          stem (clojure.string/replace (.getName file) #"\.clj$" "")
+          stem (clojure.string/replace (.getName file) #"\.cljc?$" "")
           [output result] (run-program path)]
       (.mkdirs dir)
       (spit (io/file dir (str stem ".out")) output)

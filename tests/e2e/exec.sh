@@ -52,10 +52,12 @@ expect "unresolved: no output" "" "$out"
 expect "unresolved: message" "unresolved.clj:2:11: error: Unable to resolve symbol: nope" "$(printf '%s' "$err" | head -n 1)"
 expect "unresolved: last line" "Error: unhandled exception: Unable to resolve symbol: nope [EmitterError]" "$(last_line "$err")"
 
-# The reader's errors and the stop for a file without forms, as for compile.
+# The reader's errors, in Clojure's words, win over the emitter's; the stop
+# for a file without forms is as for compile.
 printf '(println 1)\n(println (nope 2)\n' > unterminated.clj
 run exec unterminated.clj
-expect "unterminated: reader error wins" "Error: unhandled exception: Unterminated list [ReaderError]" "$(last_line "$err")"
+expect "unterminated: reader error wins" "Error: unhandled exception: EOF while reading, starting at line 2 [ReaderError]" "$(last_line "$err")"
+expect "unterminated: located at the opener" "unterminated.clj:2:1: error: EOF while reading, starting at line 2" "$(head -n 1 <<<"$err")"
 printf '; nothing\n' > empty.clj
 run exec empty.clj
 expect "empty: stop" $'Error: No forms found in empty.clj\n' "$err"

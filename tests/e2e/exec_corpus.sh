@@ -8,33 +8,37 @@
 source "$(dirname "$0")/lib.bash"
 command -v nim >/dev/null || { echo "nim is not installed" >&2; exit 1; }
 CORPUS=$SOURCE_DIR/tests/exec
+# Programs are .clj files, and .cljc ones for reader conditionals.
+shopt -s nullglob
 mkdir tmp results programs programs/errors
 export TMPDIR=$WORK/tmp
 unset TEMP TMP TEMPDIR
 # The located messages name the path as given, so each program runs by its
 # bare name from a copy of the corpus.
-cp "$CORPUS"/*.clj programs/
+cp "$CORPUS"/*.clj "$CORPUS"/*.cljc programs/
 cp "$CORPUS"/errors/*.clj programs/errors/
 
-# exec_one DIR NAME: runs pellux exec NAME.clj in DIR, leaving NAME.stdout,
-# NAME.stderr and NAME.status in results/ (DIR's name first for errors/).
+# exec_one DIR FILE: runs pellux exec FILE in DIR, leaving NAME.stdout,
+# NAME.stderr and NAME.status in results/ (DIR's name first for errors/),
+# NAME being FILE without its extension.
 exec_one() {
-  local key=$2
-  [ "$1" = programs ] || key=errors_$2
-  (cd "$1" && "$PELLUX" exec "$2.clj" >"$WORK/results/$key.stdout" 2>"$WORK/results/$key.stderr")
+  local key=${2%.*}
+  [ "$1" = programs ] || key=errors_$key
+  (cd "$1" && "$PELLUX" exec "$2" >"$WORK/results/$key.stdout" 2>"$WORK/results/$key.stderr")
   echo $? >"$WORK/results/$key.status"
 }
 
 processors=$(nproc 2>/dev/null || echo 2)
 jobs_at_once=${EXEC_JOBS:-$((processors < 8 ? processors : 8))}
-for program in programs/*.clj programs/errors/*.clj; do
+for program in programs/*.clj programs/*.cljc programs/errors/*.clj; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_at_once" ]; do wait -n; done
-  exec_one "$(dirname "$program")" "$(basename "$program" .clj)" &
+  exec_one "$(dirname "$program")" "$(basename "$program")" &
 done
 wait
 
-for program in "$CORPUS"/*.clj; do
-  name=$(basename "$program" .clj)
+for program in "$CORPUS"/*.clj "$CORPUS"/*.cljc; do
+  file=$(basename "$program")
+  name=${file%.*}
   result=$WORK/results/$name
   cmp -s "$CORPUS/$name.out" "$result.stdout" ||
     fail "$name: standard output"$'\n'"$(diff "$CORPUS/$name.out" "$result.stdout" | head -n 20)"
@@ -51,7 +55,7 @@ for program in "$CORPUS"/*.clj; do
     esac
     said=${last#Error: unhandled exception: }
     said=${said% \[$class\]}
-    expect "$name: located message" "$name.clj:$position: error: $said" "$located"
+    expect "$name: located message" "$file:$position: error: $said" "$located"
     [ -z "$message" ] || expect "$name: message" "$message" "$said"
   else
     expect "$name: status" 0 "$(cat "$result.status")"

@@ -5,13 +5,16 @@
 source "$(dirname "$0")/lib.bash"
 command -v clojure >/dev/null || { echo "clojure is not installed (scripts/install-deps installs it)" >&2; exit 1; }
 CORPUS=$SOURCE_DIR/tests/exec
+# Programs are .clj files, and .cljc ones for reader conditionals.
+shopt -s nullglob
 
-clojure "$SOURCE_DIR/tests/e2e/clojure_oracle.clj" "$WORK/oracle" "$CORPUS"/*.clj "$CORPUS"/errors/*.clj \
+clojure "$SOURCE_DIR/tests/e2e/clojure_oracle.clj" "$WORK/oracle" "$CORPUS"/*.clj "$CORPUS"/*.cljc "$CORPUS"/errors/*.clj \
   2>"$WORK/oracle.err" || { cat "$WORK/oracle.err" >&2; fail "the oracle did not run"; finish; }
 
 # Each program's expected files exist and have their documented shape.
-for program in "$CORPUS"/*.clj; do
-  name=$(basename "$program" .clj)
+for program in "$CORPUS"/*.clj "$CORPUS"/*.cljc; do
+  name=$(basename "$program")
+  name=${name%.*}
   [ -f "$CORPUS/$name.out" ] || fail "$name: no $name.out"
   if [ -f "$CORPUS/$name.fails" ]; then
     grep -Eqx '[A-Za-z]+ [0-9]+:[0-9]+( .+)?' "$CORPUS/$name.fails" && [ "$(wc -l <"$CORPUS/$name.fails")" -eq 1 ] ||
@@ -22,15 +25,16 @@ for program in "$CORPUS"/*.clj; do
   fi
 done
 for expected in "$CORPUS"/*.out "$CORPUS"/*.fails "$CORPUS"/*.clojure; do
-  [ -f "${expected%.*}.clj" ] || fail "$(basename "$expected"): no program of that name"
+  [ -f "${expected%.*}.clj" ] || [ -f "${expected%.*}.cljc" ] || fail "$(basename "$expected"): no program of that name"
 done
 for program in "$CORPUS"/errors/*.clj; do
   [ -f "${program%.clj}.err" ] || fail "errors/$(basename "$program"): no .err report"
 done
 
 # What Clojure printed, and how it ended.
-for program in "$CORPUS"/*.clj; do
-  name=$(basename "$program" .clj)
+for program in "$CORPUS"/*.clj "$CORPUS"/*.cljc; do
+  name=$(basename "$program")
+  name=${name%.*}
   expected=$CORPUS/$name.out
   [ -f "$CORPUS/$name.clojure" ] && expected=$CORPUS/$name.clojure
   cmp -s "$expected" "$WORK/oracle/exec/$name.out" ||

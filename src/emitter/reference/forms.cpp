@@ -297,6 +297,13 @@ void emitExpr(Output& out, const CljVal& value, int indent) {
       out.put(vectorCloser);
       break;
     case ckMap: throw EmitterError("Maps not yet supported in emitter", value.offset);
+    // Only the reader of build and exec makes these.
+    case ckSet:
+    case ckChar:
+    case ckBigInt:
+    case ckRatio:
+    case ckBigDec:
+    case ckRegex: throw EmitterError(std::string(kindName(value.kind)) + " not supported in emitter", value.offset);
   }
 }
 

@@ -66,6 +66,8 @@ void emitFn(Translation& t, const CljVal& form, Dest dest) {
 constexpr SpecialForm forms[] = {
     {.name = "let", .statements = emitLet, .type = typeOfLet},
     {.name = "fn", .statements = emitFn},
+    // What #(...) reads as; fn is the macro over it.
+    {.name = "fn*", .statements = emitFn},
 };
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace pellux::semantic {
 
 namespace {
 
-constexpr std::array<Builtin, 36> builtins = {{
+constexpr std::array<Builtin, 37> builtins = {{
     {"+", "rtAdd", true, true, ""},
     {"-", "rtSub", true, true, ""},
     {"*", "rtMul", true, true, ""},
@@ -44,6 +44,7 @@ constexpr std::array<Builtin, 36> builtins = {{
     {"vector", "rtVector", true, true, ""},
     {"empty?", "rtIsEmpty", true, false, ""},
     {"nil?", "rtIsNil", true, false, ""},
+    {"deref", "rtDeref", true, false, ""},
 }};
 
 constexpr std::size_t longestName = [] {

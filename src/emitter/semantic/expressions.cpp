@@ -13,7 +13,75 @@ void Translation::writePosition(const CljVal& form) {
   appendIntText(*out, static_cast<std::int64_t>(lines.positionCode(textOffset(form))));
 }
 
+// ---- literals --------------------------------------------------------------------
+
+// Nil, booleans, numbers held inline and characters cost nothing to build,
+// and are written where they are used; every other literal is built once,
+// when the module starts.
+namespace {
+
+bool isImmediate(const CljVal& value) {
+  return value.kind == ckNil || value.kind == ckBool || value.kind == ckInt || value.kind == ckFloat ||
+         value.kind == ckChar;
+}
+
+void writeTextConstructor(std::string& out, std::string_view proc, std::string_view text) {
+  out += proc;
+  out += '(';
+  appendNimString(out, text);
+  out += ')';
+}
+
+}  // namespace
+
 void Translation::writeLiteral(const CljVal& value) {
+  if (isImmediate(value)) return writeConstructor(value, false);
+  writeConstant(value, false);
+}
+
+bool Translation::isConstant(const CljVal& form) {
+  switch (form.kind) {
+    case ckSymbol: return false;
+    case ckList: return form.items().empty() || (headName(form) == "quote" && form.items().size() == 2);
+    case ckVector:
+    case ckSet:
+    case ckMap: break;
+    default: return true;
+  }
+  if (const bool* known = constantMemo.find(&form)) return *known;
+  const Elements elements(form);
+  bool constant = true;
+  for (std::size_t i = 0; i < elements.size() && constant; ++i) constant = isConstant(elements[i]);
+  constantMemo.add(&form, constant);
+  return constant;
+}
+
+void Translation::writeConstant(const CljVal& form, bool quoted) {
+  std::string* const target = out;
+  std::string text;
+  out = &text;
+  writeConstructor(form, quoted);
+  out = target;
+  // Each regex literal is a pattern of its own, as in Clojure; equal
+  // literals without one can be one value.
+  const bool shared = text.find("rtRegex(") == std::string::npos;
+  if (shared) {
+    if (const auto known = constantIdents.find(text); known != constantIdents.end()) {
+      *out += known->second;
+      return;
+    }
+  }
+  const std::string ident = names.global("literal");
+  constants += "let ";
+  constants += ident;
+  constants += " = ";
+  constants += text;
+  constants += '\n';
+  *out += ident;
+  if (shared) constantIdents.emplace(std::move(text), ident);
+}
+
+void Translation::writeConstructor(const CljVal& value, bool quoted) {
   switch (value.kind) {
     case ckNil: *out += "rtNil"; return;
     case ckBool: *out += value.boolVal() ? "rtTrue" : "rtFalse"; return;
@@ -27,42 +95,68 @@ void Translation::writeLiteral(const CljVal& value) {
       appendFloatLiteral(*out, value.floatVal());
       *out += ')';
       return;
-    case ckString:
-      *out += "rtStr(";
-      appendNimString(*out, value.strVal());
+    case ckChar:
+      *out += "rtChar(";
+      appendIntText(*out, value.charVal());
       *out += ')';
       return;
-    case ckKeyword:
-      *out += "rtKeyword(";
-      appendNimString(*out, value.kwName());
+    case ckString: return writeTextConstructor(*out, "rtStr", value.strVal());
+    case ckKeyword: return writeTextConstructor(*out, "rtKeyword", value.kwName());
+    case ckSymbol: return writeTextConstructor(*out, "rtSymbol", value.symName());
+    case ckBigInt: return writeTextConstructor(*out, "rtBigInt", value.numberText());
+    case ckBigDec: return writeTextConstructor(*out, "rtBigDec", value.numberText());
+    case ckRegex: return writeTextConstructor(*out, "rtRegex", value.regexSource());
+    case ckRatio: {
+      const std::string_view text = value.numberText();
+      const std::size_t slash = text.find('/');
+      *out += "rtRatioLit(";
+      appendNimString(*out, text.substr(0, slash));
+      *out += ", ";
+      appendNimString(*out, text.substr(slash + 1));
       *out += ')';
       return;
-    default: return;
+    }
+    case ckList:
+      // Outside a quote, a constant list is () or (quote X).
+      if (!quoted && !value.items().empty()) return writeConstructor(value.items()[1], true);
+      *out += "rtMakeList([";
+      break;
+    case ckVector: *out += "rtMakeVector(["; break;
+    case ckSet: *out += "rtMakeSet(["; break;
+    case ckMap: *out += "rtMakeMap(["; break;
   }
+  const Elements elements(value);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (i != 0) *out += ", ";
+    writeConstructor(elements[i], quoted);
+  }
+  *out += "])";
 }
 
 void Translation::writeQuoted(const CljVal& value) {
-  switch (value.kind) {
-    case ckSymbol:
-      *out += "rtSymbol(";
-      appendNimString(*out, value.symName());
-      *out += ')';
-      return;
-    case ckList:
-    case ckVector: {
-      *out += value.kind == ckList ? "rtMakeList([" : "rtMakeVector([";
-      bool firstItem = true;
-      for (const CljVal& item : value.items()) {
-        if (!firstItem) *out += ", ";
-        firstItem = false;
-        writeQuoted(item);
-      }
-      *out += "])";
-      return;
-    }
-    case ckMap: fail(value, "Maps not yet supported in emitter");
-    default: writeLiteral(value);
+  if (isImmediate(value)) return writeConstructor(value, true);
+  writeConstant(value, true);
+}
+
+void Translation::writeCollection(const CljVal& form) {
+  if (isConstant(form)) return writeConstant(form, false);
+  switch (form.kind) {
+    case ckVector: *out += "rtMakeVector(["; break;
+    case ckSet: *out += "rtMakeSet(["; break;
+    default: *out += "rtMakeMap(["; break;
   }
+  const Elements elements(form);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (i != 0) *out += ", ";
+    writeExpr(elements[i]);
+  }
+  *out += ']';
+  // Evaluated keys may be equal: the error is the literal's.
+  if (form.kind != ckVector) {
+    *out += ", ";
+    writePosition(form);
+  }
+  *out += ')';
 }
 
 // `where` is the form an unbound name is reported at: the call it heads, or
@@ -127,17 +221,11 @@ void Translation::writeExpr(const CljVal& form) {
   }
   switch (form.kind) {
     case ckSymbol: return writeSymbol(form, form);
-    case ckMap: fail(form, "Maps not yet supported in emitter");
     case ckVector:
-      *out += "rtMakeVector([";
-      writeItems(form.items());
-      *out += "])";
-      return;
+    case ckSet:
+    case ckMap: return writeCollection(form);
     case ckList:
-      if (form.items().empty()) {
-        *out += "rtMakeList([])";
-        return;
-      }
+      if (form.items().empty()) return writeConstant(form, false);
       if (const SpecialForm* special = specialFormOf(form); special != nullptr && special->expression != nullptr) {
         return special->expression(*this, form);
       }
@@ -276,6 +364,42 @@ void Translation::writeTest(const CljVal& test) {
   *out += ')';
 }
 
+// ---- quoting and vars ------------------------------------------------------------
+
+// The var is one object per name, as in Clojure, and reads the name's
+// current value each time it is dereferenced.
+void Translation::writeVar(const CljVal& name) {
+  const std::uint32_t index = symbolOf(name);
+  const Symbol& known = lookedUp(index);
+  std::string text = "rtVar(";
+  if (known.global != none && isRegistered(known.global)) {
+    const Global& global = survey.globals[known.global];
+    appendNimString(text, "user/" + global.clojureName);
+    text += ", proc (): RtVal = ";
+    text += global.kind == GlobalKind::staticFn ? valueIdentOf(known.global) : global.ident;
+  } else if (known.builtin != nullptr) {
+    appendNimString(text, "clojure.core/" + std::string(known.builtin->clojureName));
+    text += ", proc (): RtVal = rtBuiltin(";
+    appendNimString(text, known.builtin->clojureName);
+    text += ')';
+  } else {
+    fail(name, "Unable to resolve var: " + std::string(name.symName()) + " in this context");
+  }
+  text += ')';
+  if (const auto existing = constantIdents.find(text); existing != constantIdents.end()) {
+    *out += existing->second;
+    return;
+  }
+  const std::string ident = names.global(std::string(name.symName()) + "-var");
+  constants += "let ";
+  constants += ident;
+  constants += " = ";
+  constants += text;
+  constants += '\n';
+  *out += ident;
+  constantIdents.emplace(std::move(text), ident);
+}
+
 // ---- quoting ------------------------------------------------------------------
 
 namespace {
@@ -285,8 +409,14 @@ void writeQuote(Translation& t, const CljVal& form) {
   t.writeQuoted(form.items()[1]);
 }
 
+void writeVarForm(Translation& t, const CljVal& form) {
+  if (form.items().size() != 2 || form.items()[1].kind != ckSymbol) fail(form, "var requires exactly 1 symbol");
+  t.writeVar(form.items()[1]);
+}
+
 constexpr SpecialForm forms[] = {
     {.name = "quote", .expression = writeQuote},
+    {.name = "var", .expression = writeVarForm},
 };
 
 }  // namespace

@@ -53,6 +53,10 @@ std::vector<std::string_view> Translation::pieces() {
     functionValues += "))\n";
   }
   if (!functionValues.empty()) result.push_back(functionValues);
+  if (!constants.empty()) {
+    result.push_back("\n# Literals, each built once.\n");
+    result.push_back(constants);
+  }
   if (!definitions.empty()) {
     result.push_back("\n");
     result.push_back(definitions);

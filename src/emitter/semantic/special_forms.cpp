@@ -5,6 +5,8 @@
 #include <bitset>
 #include <vector>
 
+#include "reader/clojure_core_names.hpp"
+
 namespace pellux::semantic {
 
 namespace {
@@ -43,6 +45,16 @@ const SpecialForm* findSpecialForm(std::string_view name) {
     if (form->name == name) return form;
   }
   return nullptr;
+}
+
+const SpecialForm* specialFormOf(const CljVal& form) {
+  std::string_view head = headName(form);
+  if (head.empty()) return nullptr;
+  if (const std::string_view core = clojureCoreMember(head); !core.empty()) {
+    if (!clojure::isClojureCoreName(core)) return nullptr;
+    head = core;
+  }
+  return findSpecialForm(head);
 }
 
 }  // namespace pellux::semantic

@@ -7,6 +7,7 @@
 // and, or, do), binding_forms.cpp (let, fn) and expressions.cpp (quote).
 // A new form is an entry in its family's table and the function it names.
 // A name in the table is never shadowed in head position.
+// (var x) is here too, in the quoting family.
 #pragma once
 
 #include <span>
@@ -39,10 +40,9 @@ extern const std::span<const SpecialForm> quoteForms;
 // The entry of that name, or nullptr.
 const SpecialForm* findSpecialForm(std::string_view name);
 
-// The entry of the form's head, or nullptr.
-inline const SpecialForm* specialFormOf(const CljVal& form) {
-  const std::string_view head = headName(form);
-  return head.empty() ? nullptr : findSpecialForm(head);
-}
+// The entry of the form's head, or nullptr. A macro of clojure.core is the
+// same form under its qualified name (clojure.core/fn); a special form
+// qualified is none.
+const SpecialForm* specialFormOf(const CljVal& form);
 
 }  // namespace pellux::semantic

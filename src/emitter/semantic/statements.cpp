@@ -86,14 +86,16 @@ void Translation::testLine(std::string_view keyword, const CljVal& test) {
 // ---- whether a form needs statements -------------------------------------------
 
 bool Translation::needsStatements(const CljVal& form) {
-  if ((form.kind != ckList && form.kind != ckVector) || form.items().empty()) return false;
+  if (!isCollection(form.kind)) return false;
+  const Elements elements(form);
+  if (elements.size() == 0) return false;
   if (const bool* known = needsStatementsMemo.find(&form)) return *known;
   bool needs = false;
   if (const SpecialForm* special = specialFormOf(form)) {
     needs = special->statements != nullptr;
   } else {
-    for (const CljVal& item : form.items()) {
-      if (needsStatements(item)) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (needsStatements(elements[i])) {
         needs = true;
         break;
       }
@@ -108,8 +110,9 @@ bool Translation::needsStatements(const CljVal& form) {
 bool Translation::isTrivial(const CljVal& form) {
   switch (form.kind) {
     case ckList: return form.items().empty() || (headName(form) == "quote" && form.items().size() == 2);
-    case ckVector: return form.items().empty();
-    case ckMap: return false;
+    case ckVector:
+    case ckSet:
+    case ckMap: return isConstant(form);
     default: return true;
   }
 }
@@ -119,13 +122,13 @@ void Translation::prepare(const CljVal& form) {
   if (specialFormOf(form) != nullptr) {
     materialize(form);
   } else {
-    prepareItems(form.items());
+    prepareItems(Elements(form));
   }
 }
 
 // The items before the last that needs statements are bound first, unless
 // nothing can change them meanwhile.
-void Translation::prepareItems(std::span<const CljVal> items) {
+void Translation::prepareItems(const Elements& items) {
   std::size_t last = items.size();
   for (std::size_t i = items.size(); i-- > 0;) {
     if (needsStatements(items[i])) {

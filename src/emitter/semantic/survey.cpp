@@ -129,6 +129,12 @@ std::uint32_t Translation::symbolOf(const CljVal& symbol) {
 Translation::Symbol& Translation::lookedUp(std::uint32_t index) {
   Symbol& symbol = symbols[index];
   if (symbol.global != notLookedUp) return symbol;
+  // clojure.core/NAME is the builtin whatever the program defines.
+  if (const std::string_view core = clojureCoreMember(symbol.name); !core.empty()) {
+    symbol.builtin = findBuiltin(core);
+    symbol.global = none;
+    return symbol;
+  }
   symbol.builtin = findBuiltin(symbol.name);
   const bool hidden = symbol.builtin != nullptr && std::find(survey.hiddenBuiltins.begin(), survey.hiddenBuiltins.end(),
                                                              symbol.builtin) != survey.hiddenBuiltins.end();

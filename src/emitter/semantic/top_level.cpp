@@ -88,6 +88,7 @@ void Translation::forgetForm() {
   liveTemps = 0;
   needsStatementsMemo.clear();
   staticTypeMemo.clear();
+  constantMemo.clear();
   formNames.clear();
   symbols.clear();
   symbolOfOccurrence.clear();

@@ -54,9 +54,34 @@ inline std::string_view headName(const CljVal& form) {
   return form.items()[0].symName();
 }
 
+// The name after "clojure.core/" in a qualified name, or "" for another.
+inline std::string_view clojureCoreMember(std::string_view name) {
+  constexpr std::string_view prefix = "clojure.core/";
+  return name.size() > prefix.size() && name.starts_with(prefix) ? name.substr(prefix.size()) : std::string_view();
+}
+
 // What follows the name of a defn or fn: one parameter vector and a body
 // (`what` names the form in the messages).
 void checkOneArity(std::span<const CljVal> rest, std::string_view what);
+
+// The forms a list, vector, set or map evaluates, in source order: a map's
+// keys and values alternate.
+class Elements {
+ public:
+  explicit Elements(const CljVal& form) : form_(form) {}
+  bool isMap() const { return form_.kind == ckMap; }
+  std::size_t size() const { return isMap() ? 2 * form_.pairs().size() : form_.items().size(); }
+  const CljVal& operator[](std::size_t i) const {
+    if (!isMap()) return form_.items()[i];
+    const CljPair& pair = form_.pairs()[i / 2];
+    return i % 2 == 0 ? pair.key : pair.value;
+  }
+
+ private:
+  const CljVal& form_;
+};
+
+inline bool isCollection(CljKind kind) { return kind == ckList || kind == ckVector || kind == ckSet || kind == ckMap; }
 
 enum class DestKind { discard, assign, declare };
 
@@ -156,10 +181,16 @@ struct Translation {
   std::size_t liveTemps = 0;
   FormMemo<bool> needsStatementsMemo;
   FormMemo<StaticType> staticTypeMemo;
+  FormMemo<bool> constantMemo;
 
   // Module sections, and where the rules write.
   std::string forwardDecls;
   std::string globalVars;
+  // The literals built once, when the module starts (`let`s), and the
+  // identifier of each by its constructor's text, so that equal literals
+  // share one.
+  std::string constants;
+  std::unordered_map<std::string, std::string> constantIdents;
   std::string definitions;
   std::string body;
   std::string* out = &body;
@@ -230,7 +261,7 @@ struct Translation {
   bool needsStatements(const CljVal& form);
   bool isTrivial(const CljVal& form);
   void prepare(const CljVal& form);
-  void prepareItems(std::span<const CljVal> items);
+  void prepareItems(const Elements& items);
   void materialize(const CljVal& form);
 
   // ---- expressions (expressions.cpp) ----
@@ -242,6 +273,17 @@ struct Translation {
   void writeSymbol(const CljVal& symbol, const CljVal& where);
   void writeQuoted(const CljVal& value);
   void writeLiteral(const CljVal& value);
+  // A literal whose value never changes (quoted, or a collection of such
+  // literals), memoised per form; writeConstant writes the identifier of
+  // its module-level `let`, writeConstructor the expression that builds it
+  // (inside a quote when `quoted`).
+  bool isConstant(const CljVal& form);
+  void writeConstant(const CljVal& form, bool quoted);
+  void writeConstructor(const CljVal& form, bool quoted);
+  // A vector, map or set with elements evaluated in source order.
+  void writeCollection(const CljVal& form);
+  // (var name): the var of a top-level name.
+  void writeVar(const CljVal& form);
   void writePosition(const CljVal& form);
   bool hasTemp(const CljVal& form) {
     const std::uint32_t* temp = liveTemps == 0 ? nullptr : temps.find(&form);

@@ -1,3 +1,6 @@
+// The reference syntax of `read`, `compile` and `run`: a small subset of
+// Clojure's, read byte by byte over the shared cursor. The class of each
+// byte (byte_classes.hpp) drives every decision.
 #include "reader/reader.hpp"
 
 #include <algorithm>
@@ -18,8 +21,7 @@ namespace {
 
 using State = FormReader::State;
 
-// Texts are shorter than 4 GiB, so every offset fits a value's field.
-std::uint32_t offsetOf(const State& state, const char* at) { return static_cast<std::uint32_t>(at - state.begin); }
+std::uint32_t offsetOf(const State& state, const char* at) { return state.cursor.offsetOf(at); }
 
 CljVal readFormHere(State& state);
 
@@ -33,8 +35,7 @@ const char* skipWhitespaceAndComments(const char* at, const char* const end) {
     } else if (byteClass == commentByte) {
       // Only a line feed ends a comment; the line feed is then skipped as
       // whitespace.
-      const void* lineEnd = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-      at = lineEnd ? static_cast<const char*>(lineEnd) : end;
+      at = lineFeedOrEnd(at, end);
     } else {
       break;
     }
@@ -42,28 +43,28 @@ const char* skipWhitespaceAndComments(const char* at, const char* const end) {
   return at;
 }
 
-void skipWhitespaceAndComments(State& state) { state.cursor = skipWhitespaceAndComments(state.cursor, state.end); }
+void skipWhitespaceAndComments(State& state) {
+  state.cursor.at = skipWhitespaceAndComments(state.cursor.at, state.cursor.end);
+}
 
 // Lists and vectors differ only in their closer, their kind and their message.
 CljVal readSequence(State& state, char closer, CljKind kind, const char* unterminated) {
-  const char* const opener = state.cursor;
-  const char* const end = state.end;
-  // Elements collect on one shared stack and move into the arena when the
-  // sequence closes, so no sequence needs a buffer of its own.
-  const std::size_t firstPending = state.pending.size();
+  const char* const opener = state.cursor.at;
+  const char* const end = state.cursor.end;
+  const std::size_t mark = state.items.mark();
   const char* at = opener + 1;
   for (;;) {
     at = skipWhitespaceAndComments(at, end);
     if (at == end) throw ReaderError(unterminated, offsetOf(state, opener));
     if (*at == closer) break;
-    state.cursor = at;
-    state.pending.push_back(readFormHere(state));
-    at = state.cursor;
+    state.cursor.at = at;
+    state.items.push(readFormHere(state));
+    at = state.cursor.at;
   }
-  state.cursor = at + 1;
-  std::span<const CljVal> items(state.pending.data() + firstPending, state.pending.size() - firstPending);
+  state.cursor.at = at + 1;
+  const std::span<const CljVal> items = state.items.since(mark);
   CljVal result = kind == ckList ? cljList(*state.arena, items) : cljVector(*state.arena, items);
-  state.pending.resize(firstPending);
+  state.items.dropTo(mark);
   return atOffset(result, offsetOf(state, opener));
 }
 
@@ -82,9 +83,9 @@ char decodeEscape(char byte) {
 // The string's contents, escapes decoded. A string without escapes is a view
 // of the text; one with escapes is decoded straight into the arena.
 CljVal readStringTok(State& state) {
-  const char* const opener = state.cursor;
+  const char* const opener = state.cursor.at;
   const char* const contents = opener + 1;
-  const char* const end = state.end;
+  const char* const end = state.cursor.end;
   const auto findQuote = [end](const char* from) {
     const void* quote = std::memchr(from, '"', static_cast<std::size_t>(end - from));
     return quote ? static_cast<const char*>(quote) : end;
@@ -110,7 +111,7 @@ CljVal readStringTok(State& state) {
     if (at > quote) quote = findQuote(at);
   }
   if (at == end) throw ReaderError("Unterminated string", offsetOf(state, opener));
-  state.cursor = at + 1;
+  state.cursor.at = at + 1;
   const std::string_view raw(contents, static_cast<std::size_t>(at - contents));
   if (!hasEscapes) return atOffset(viewString(*state.arena, raw), offsetOf(state, opener));
 
@@ -143,8 +144,8 @@ enum class TokenScan { integer, decimal, signOrColon, symbolRun };
 
 // The token at the cursor, possibly empty; it is a view of the text.
 std::string_view readNumberOrSym(State& state, TokenScan& scan) {
-  const char* const start = state.cursor;
-  const char* const end = state.end;
+  const char* const start = state.cursor.at;
+  const char* const end = state.cursor.end;
   const ByteClass first = classOf(*start);
   const char* stop;
   if (first == digitByte || (first == signByte && start + 1 < end && isDigit(start[1]))) {
@@ -161,7 +162,7 @@ std::string_view readNumberOrSym(State& state, TokenScan& scan) {
     scan = TokenScan::symbolRun;
     stop = skipSymbolBytes(start, end);
   }
-  state.cursor = stop;
+  state.cursor.at = stop;
   return {start, static_cast<std::size_t>(stop - start)};
 }
 
@@ -239,7 +240,7 @@ CljVal floatValue(std::string_view token) {
 }
 
 CljVal readAtom(State& state) {
-  const char* const start = state.cursor;
+  const char* const start = state.cursor.at;
   TokenScan scan;
   const std::string_view token = readNumberOrSym(state, scan);
   const std::uint32_t offset = offsetOf(state, start);
@@ -265,22 +266,14 @@ CljVal readAtom(State& state) {
 }
 
 // Entering a list, vector or quote shorthand: one level deeper, bounded. The
-// level is left by the caller when the construct is read; after an error
-// the reader is not used again, so the count need not be restored then.
-void enterNesting(State& state) {
-  if (++state.depth > maxNestingDepth) {
-    const std::uint32_t offset = offsetOf(state, state.cursor);
-    throw ReaderError("Nesting too deep: more than " + std::to_string(maxNestingDepth) + " levels at position " +
-                          std::to_string(offset),
-                      offset);
-  }
-}
+// level is left by the caller when the construct is read.
+void enterNesting(State& state) { state.nesting.enter(state.cursor.offset()); }
 
 CljVal readQuoted(State& state) {
-  const char* const quote = state.cursor;
-  ++state.cursor;
+  const char* const quote = state.cursor.at;
+  ++state.cursor.at;
   skipWhitespaceAndComments(state);
-  if (state.cursor == state.end) throw ReaderError("Unexpected end of input", offsetOf(state, quote));
+  if (state.cursor.atEnd()) throw ReaderError("Unexpected end of input", offsetOf(state, quote));
   const CljVal elements[2] = {atOffset(viewSymbol(*state.arena, "quote"), offsetOf(state, quote)), readFormHere(state)};
   return atOffset(cljList(*state.arena, elements), offsetOf(state, quote));
 }
@@ -289,7 +282,7 @@ CljVal readQuoted(State& state) {
 // whitespace nor part of a comment.
 CljVal readFormHere(State& state) {
   CljVal form;
-  switch (classOf(*state.cursor)) {
+  switch (classOf(*state.cursor.at)) {
     case listByte:
       enterNesting(state);
       form = readList(state);
@@ -305,13 +298,13 @@ CljVal readFormHere(State& state) {
       break;
     default: return readAtom(state);
   }
-  --state.depth;
+  state.nesting.leave();
   return form;
 }
 
 CljVal readForm(State& state) {
   skipWhitespaceAndComments(state);
-  if (state.cursor == state.end) throw ReaderError("Unexpected end of input", offsetOf(state, state.cursor));
+  if (state.cursor.atEnd()) throw ReaderError("Unexpected end of input", state.cursor.offset());
   return readFormHere(state);
 }
 
@@ -319,22 +312,13 @@ CljVal readForm(State& state) {
 
 bool isSymChar(unsigned char byte) { return byteClasses[byte] >= quoteByte; }
 
-void refuseOversizedText(std::string_view text) {
-  // Offsets are kept in 32 bits.
-  if (text.size() >= noOffset) throw ReaderError("Source text larger than 4 GiB is not supported", 0);
-}
-
-FormReader::FormReader(std::string_view text, CljArena& arena) {
+FormReader::FormReader(std::string_view text, CljArena& arena) : state_{TextCursor(text), &arena, {}, {}} {
   refuseOversizedText(text);
-  state_.begin = text.data();
-  state_.end = text.data() + text.size();
-  state_.cursor = state_.begin;
-  state_.arena = &arena;
 }
 
 bool FormReader::atEnd() {
   skipWhitespaceAndComments(state_);
-  return state_.cursor == state_.end;
+  return state_.cursor.atEnd();
 }
 
 CljVal FormReader::next() { return readForm(state_); }

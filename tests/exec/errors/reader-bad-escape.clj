@@ -1,0 +1,3 @@
+; \q is no escape of Clojure's strings.
+(println "fine\n")
+(println "what\q")

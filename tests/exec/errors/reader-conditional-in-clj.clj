@@ -1,0 +1,2 @@
+; Reader conditionals are for .cljc files.
+(println #?(:clj "jvm" :cljs "js"))

@@ -1,0 +1,2 @@
+; A ratio literal with a zero denominator.
+(println 1/0)

@@ -1,0 +1,3 @@
+; The string is never closed.
+(println "start")
+(println "unclosed)

@@ -1,0 +1,2 @@
+; A keyword cannot end with a colon.
+(println :a:)

@@ -1,0 +1,2 @@
+; A #() inside another has no way to name its own arguments.
+(println (map #(#(+ % %) %) [1 2]))

@@ -1,0 +1,3 @@
+; One closing parenthesis too many.
+(defn f [x]
+  (+ x 1)))

@@ -1,0 +1,10 @@
+; Reader conditionals: a .cljc file reads the :clj branch, or :default.
+(println #?(:clj "clj" :cljs "cljs"))
+(println #?(:cljs "cljs" :default "default"))
+(println #?(:default "first wins" :clj "clj"))
+(println [1 #?@(:clj [2 3] :cljs [4]) 5])
+(println #?(:cljs 1) "nothing is read for another platform")
+(println #?@(:clj ["spliced" "arguments"]))
+(println (+ 1 #?(:clj 2 :default 3)))
+#?(:cljs (println "never"))
+(println #?(:clj #_ "discarded" "kept" :cljs #js [1 2]))

@@ -1,0 +1,16 @@
+; Maps, sets, big decimals, regexes and vars as literals.
+(println {:a 1, :b "x"} {} #{} {[1 2] #{3}})
+(println #{1 2 3} (count #{1 2 3}) (count {:a 1 :b 2}))
+(println (= {:a 1 :b 2} {:b 2 :a 1}) (= #{1 2} #{2 1}) (= [1 2] '(1 2)))
+(println (:a {:a 1}) ({:a 1} :a) ({:a 1} :z :none) (#{1 2} 2) (#{1 2} 3))
+(println (conj #{1} 2) (conj {:a 1} [:b 2]) (conj [1] 2))
+(println 1.5M -1.50M 1e3M (+ 1.5M 1) (* 2 0.25M) (= 1.0M 1.00M))
+(println #"a+\d" (str #"x\.y"))
+(def x 5)
+(println #'x @#'x (deref (var x)))
+(defn f [y] (* 2 y))
+(println #'f (#'f 21))
+(println '{a 1} '#{b} (first '(#{c})))
+(let [k :key v 42]
+  (println {k v, :other (+ v 1)} #{k v}))
+(println {:nested {:map [1 {:deep #{:set}}]}})

@@ -1,0 +1,10 @@
+; #(...) function literals: % is the first argument, %N the Nth.
+(println (#(+ % 1) 41))
+(println (#(* %1 %2) 6 7))
+(println (#(str %3 %1) "a" "b" "c"))
+(println (#(+ 1 2)))
+(println (#(vector % %) 1))
+(defn twice [f x] (f (f x)))
+(println (twice #(* 2 %) 5))
+(println ((fn [g] (g 10)) #(inc %)))
+(println (#((fn [x] (+ x %)) 1) 2))

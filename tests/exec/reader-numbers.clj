@@ -1,0 +1,13 @@
+; Every number syntax of Clojure's reader, and what it reads as.
+(println 42 -7 +7 0 -0)
+(println 0x1F -0x1F +0x10 0XfF 017 -017 2r1010 -2r101 8r17 36rZZ 36rzz)
+(println 9223372036854775807 -9223372036854775808)
+(println 9223372036854775808 -9223372036854775809 123456789012345678901234567890)
+(println 1N 0N -5N 0x10N 0xFFN)
+(println 1/2 2/4 -2/4 +2/4 4/2 0/7 007/14)
+(println 20000000000000000000/2 1/99999999999999999999999)
+(println 1e5 1.5E-3 1E-05 1e+2 1. 1.e1 01.5 -2.5e-3)
+(println 1e400 -1e400 1e-400 ##Inf ##-Inf ##NaN)
+(println 1.0E10 1.0E7 9999999.0 0.001 0.0001)
+(println (+ 1/2 1/3) (* 3 1/3) (+ 1N 1) (- 1/2 1/2) (* 2 0x10))
+(println (str 1/2) (str 1N) (str 0x10) (str ##Inf) (str 1e3))
