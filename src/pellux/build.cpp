@@ -16,14 +16,12 @@
 #include "pellux/paths.hpp"
 #include "pellux/process.hpp"
 #include "pellux/stop.hpp"
+#include "types/printable.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
 
 namespace {
-
-// A module path that starts with "-" would reach nim as an option.
-std::string argumentPath(const std::string& path) { return path.starts_with('-') ? "./" + path : path; }
 
 bool notBefore(const timespec& time, const timespec& start) {
   return time.tv_sec > start.tv_sec || (time.tv_sec == start.tv_sec && time.tv_nsec >= start.tv_nsec);
@@ -31,24 +29,30 @@ bool notBefore(const timespec& time, const timespec& start) {
 
 [[noreturn]] void failBuild(const std::string& why) { throw CommandStop{"Error: " + why + "\nCompilation failed"}; }
 
+bool isOurRegularFile(const struct stat& info) { return S_ISREG(info.st_mode) && info.st_uid == ::geteuid(); }
+
 }  // namespace
 
-BuildLock::BuildLock(const BuildTarget& target) {
-  const std::string path = target.directory + target.moduleName + ".lock";
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  // Where the lock cannot be made, the module cannot be written either; the
-  // failure is reported as the module's, as it would be without a lock.
-  if (fd_ < 0) throw IOError("cannot open: " + target.module, errno);
+BuildLock::BuildLock(const BuildDirectory& directory, const BuildTarget& target) {
+  const std::string name = target.lockFile();
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+  const bool present = ::fstatat(directory.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  if (present && !isOurRegularFile(info)) throw IOError("cannot open: " + directory.pathOf(name), EPERM);
+  // A FIFO made meanwhile opens at once without a reader, and is refused below.
+  fd_ = directory.openEntry(name, O_RDWR | O_CREAT | O_NONBLOCK, 0600);
+  if (fd_ < 0) {
+    if (errno == ELOOP) throw IOError("cannot open: " + directory.pathOf(name), EPERM);
+    throw IOError("cannot open: " + directory.pathOf(target.moduleFile()), errno);
+  }
+  if (::fstat(fd_, &info) != 0 || !isOurRegularFile(info)) {
     release();
-    throw IOError("cannot open: " + target.module, EPERM);
+    throw IOError("cannot open: " + directory.pathOf(name), EPERM);
   }
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {
       const int lockErrno = errno;
       release();
-      throw IOError("cannot open: " + target.module, lockErrno);
+      throw IOError("cannot open: " + directory.pathOf(name), lockErrno);
     }
   }
 }
@@ -64,46 +68,56 @@ Executable::~Executable() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::string buildCommand(const BuildTarget& target, std::string_view options) {
+std::string buildCommand(const BuildDirectory& directory, const BuildTarget& target, NimConfig config,
+                         std::string_view options) {
   std::string command = "nim c";
-  if (target.sharedAncestor) command += " --skipParentCfg:on";
+  if (config == NimConfig::skipAll) {
+    command += " --skipParentCfg:on --skipProjCfg:on";
+  } else if (directory.sharedAncestor()) {
+    command += " --skipParentCfg:on";
+  }
   if (!options.empty()) {
     command += ' ';
     command += options;
   }
-  command += " --nimcache:" + shellQuote(target.nimcache);
-  command += " -o:" + shellQuote(target.executable);
+  command += " --nimcache:" + shellQuote(directory.pathOf(target.nimcache()));
+  command += " -o:" + shellQuote(directory.pathOf(target.moduleName));
   command += ' ';
-  command += shellQuote(argumentPath(target.module));
+  command += shellQuote(directory.pathOf(target.moduleFile()));
   return command;
 }
 
-Executable buildExecutable(const BuildTarget& target, const std::string& command, NimOutput output) {
-  const std::string& path = target.executable;
+Executable buildExecutable(const BuildDirectory& directory, const BuildTarget& target, const std::string& command,
+                           NimOutput output) {
+  const std::string& name = target.moduleName;
+  const std::string path = directory.pathOf(name);
   // Without this, a build that makes nothing would leave the last one's
   // program to be run.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    throw CommandStop{"Error: Cannot remove the old executable " + path + " (" + std::strerror(errno) + ")"};
+  if (!directory.removeEntry(name)) {
+    throw CommandStop{"Error: Cannot remove the old executable " + printable(path) + " (" + std::strerror(errno) + ")"};
   }
+  // nim would make its cache with the umask, where others could read the
+  // program's text or plant objects that nim links in.
+  directory.makePrivateDirectory(target.nimcache());
   // File times come from the coarse clock, which may lag the fine one.
   timespec start{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
   const ChildOutput childOutput = output == NimOutput::toStderr ? ChildOutput::toStderr : ChildOutput::inherit;
-  if (execCmd(command, childOutput) != 0) throw CommandStop{"Compilation failed"};
+  if (execCmd(command, childOutput, NewFiles::ownerOnly) != 0) throw CommandStop{"Compilation failed"};
 
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = directory.openEntry(name, O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) failBuild("nim reported success but wrote no executable at " + path);
-    failBuild(path + " is not a new regular file of the current user");
+    if (errno == ENOENT) failBuild("nim reported success but wrote no executable at " + printable(path));
+    failBuild(printable(path) + " is not a new regular file of the current user");
   }
   Executable program(fd, path);
   struct stat info {};
-  const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-                    info.st_nlink == 1 && notBefore(info.st_ctim, start);
-  if (!ours) failBuild(path + " is not a new regular file of the current user");
+  const bool ours = ::fstat(fd, &info) == 0 && isOurRegularFile(info) && info.st_nlink == 1 &&
+                    notBefore(info.st_ctim, start);
+  if (!ours) failBuild(printable(path) + " is not a new regular file of the current user");
   // Nobody else may change the program between this check and its end.
   if (::fchmod(fd, info.st_mode & 07777 & ~static_cast<mode_t>(S_IWGRP | S_IWOTH)) != 0) {
-    failBuild("cannot make " + path + " unwritable for others");
+    failBuild("cannot make " + printable(path) + " unwritable for others");
   }
   return program;
 }

@@ -17,6 +17,7 @@
 #include "pellux/semantic_commands.hpp"
 #include "pellux/stack.hpp"
 #include "pellux/stop.hpp"
+#include "types/printable.hpp"
 
 namespace pellux {
 
@@ -40,7 +41,7 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
   const std::string& command = args[0];
   const bool known =
       command == "compile" || command == "run" || command == "read" || command == "build" || command == "exec";
-  if (!known) throw CommandStop{"Unknown command: " + command};
+  if (!known) throw CommandStop{"Unknown command: " + printable(command)};
   if (args.size() < 2) throw CommandStop{std::string(missingInput)};
   const std::string& input = args[1];
   if (command == "compile") {
@@ -57,11 +58,13 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
   return 0;
 }
 
-int runCommand(const std::vector<std::string>& args) {
+// `endSignal` is set to the signal that must end the process, if any.
+int runCommand(const std::vector<std::string>& args, int& endSignal) {
   LoadedSource source;
   try {
     return dispatch(args, source);
   } catch (const CommandStop& stop) {
+    endSignal = stop.signal;
     try {
       // An empty stop line: what failed has already said so.
       if (!stop.line.empty()) errorLine(stop.line);
@@ -93,10 +96,13 @@ int runCommand(const std::vector<std::string>& args) {
 int runMain(int argc, char** argv) {
   setUpSignals();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return runWithStack(commandStackBytes, [&args] {
+  int endSignal = 0;
+  const int status = runWithStack(commandStackBytes, [&args, &endSignal] {
     allowStopSignals();
-    return runCommand(args);
+    return runCommand(args, endSignal);
   });
+  if (endSignal != 0) endBySignal(endSignal);
+  return status;
 }
 
 }  // namespace pellux

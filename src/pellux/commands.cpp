@@ -13,6 +13,7 @@
 
 #include "emitter/reference/module.hpp"
 #include "pellux/build.hpp"
+#include "pellux/build_directory.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
@@ -20,6 +21,7 @@
 #include "reader/reader.hpp"
 #include "text/printer.hpp"
 #include "types/buffer.hpp"
+#include "types/printable.hpp"
 
 namespace pellux {
 
@@ -32,9 +34,10 @@ bool sameFile(const std::string& a, const std::string& b) {
   return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
-using ModuleWriter = std::function<void(const std::string&, std::span<const std::string_view>)>;
+// Writes the module and gives the path it was written to.
+using ModuleWriter = std::function<std::string(std::span<const std::string_view>)>;
 
-void compileTo(const std::string& input, const std::string& output, LoadedSource& source, const ModuleWriter& write) {
+void compileTo(const std::string& input, LoadedSource& source, const ModuleWriter& write) {
   loadSource(input, source);
   ReferenceEmitter module;
   // Generated text is longer than its source, several times as long for
@@ -42,9 +45,8 @@ void compileTo(const std::string& input, const std::string& output, LoadedSource
   // reserved memory costs nothing.
   module.reserve(std::min<std::size_t>(5 * source.text.size(), std::size_t{1} << 30));
   translate(source.path, source.text, module);
-  refuseToOverwriteInput(input, output);
-  write(output, module.pieces());
-  printLine("Generated: " + output);
+  const std::string written = write(module.pieces());
+  printLine("Generated: " + printable(written));
 }
 
 }  // namespace
@@ -54,16 +56,16 @@ void loadSource(const std::string& path, LoadedSource& source) {
   // The reader refuses texts of noOffset bytes and more; reading stops there,
   // so that an endless input (/dev/zero) meets that refusal, not the end of
   // memory.
-  source.text = readFile(path, noOffset);
+  source.text = readFile(path, noOffset, refuseOversizedSize);
   source.loaded = true;
   // Before any command makes room for what the text will give.
   refuseOversizedText(source.text);
 }
 
-void refuseToOverwriteInput(const std::string& input, const std::string& output) {
-  // Writing the module over its own source would destroy the program.
+void refuseToOverwriteInput(const std::string& input, const std::string& output, std::string_view what) {
+  // Writing over its own source would destroy the program.
   if (sameFile(input, output)) {
-    throw CommandStop{"Error: Refusing to overwrite the input file " + input + " with the generated module"};
+    throw CommandStop{"Error: Refusing to overwrite the input file " + printable(input) + " with " + std::string(what)};
   }
 }
 
@@ -91,22 +93,32 @@ void readCommand(const std::string& input, LoadedSource& source) {
 }
 
 void compileFile(const std::string& input, const std::string& output, LoadedSource& source) {
-  compileTo(input, output, source, writeFile);
+  compileTo(input, source, [&](std::span<const std::string_view> text) {
+    refuseToOverwriteInput(input, output);
+    writeFile(output, text);
+    return output;
+  });
 }
 
 void runFile(const std::string& input, LoadedSource& source) {
   const BuildTarget target = planBuild(getTempDir(), splitFile(input).name, "_generated");
+  // Which directory that is, and whether it may be used, is decided when
+  // the module is about to be written, and holds from then on.
+  std::optional<BuildDirectory> directory;
   std::optional<BuildLock> lock;
-  compileTo(input, target.module, source, [&](const std::string& path, std::span<const std::string_view> text) {
-    prepareBuildDirectory(target);
-    lock.emplace(target);
-    writeBuildFile(path, text);
+  compileTo(input, source, [&](std::span<const std::string_view> text) {
+    directory.emplace(BuildDirectory::open(target.tempDir, target.moduleFile()));
+    const std::string module = directory->pathOf(target.moduleFile());
+    refuseToOverwriteInput(input, module);
+    lock.emplace(*directory, target);
+    directory->writeFile(target.moduleFile(), text);
+    return module;
   });
-  const std::string command = buildCommand(target, "");
-  printLine("Compiling: " + command);
-  const Executable program = buildExecutable(target, command, NimOutput::toStdout);
+  const std::string command = buildCommand(*directory, target, NimConfig::skipShared, "");
+  printLine("Compiling: " + printable(command));
+  const Executable program = buildExecutable(*directory, target, command, NimOutput::toStdout);
   lock.reset();
-  printLine("Running: " + target.executable);
+  printLine("Running: " + printable(program.path()));
   if (runExecutable(program) != 0) throw CommandStop{"Execution failed"};
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pellux/report.hpp"
 
@@ -10,8 +11,10 @@ namespace pellux {
 // Reads the input into `source`, stopping at the largest text the reader
 // accepts.
 void loadSource(const std::string& path, LoadedSource& source);
-// Stops the command when `output` names the same file as `input`.
-void refuseToOverwriteInput(const std::string& input, const std::string& output);
+// Stops the command when `output`, where `what` (such as "the generated
+// module") would go, names the same file as `input`.
+void refuseToOverwriteInput(const std::string& input, const std::string& output,
+                            std::string_view what = "the generated module");
 
 // Each fills `source` with the input it read, so that the caller can point at
 // an error in it.

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ const char* signalName(int signal) {
   switch (signal) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
+    case SIGQUIT: return "SIGQUIT";
     default: return "SIGHUP";
   }
 }
@@ -89,6 +91,7 @@ struct Launch {
   int programFd = -1;     // run this open executable rather than /bin/sh
   bool isScript = false;  // it starts with "#!"
   ChildOutput output = ChildOutput::inherit;
+  NewFiles newFiles = NewFiles::asUmask;
   int terminal = -1;
 };
 
@@ -108,6 +111,7 @@ struct Launch {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (launch.newFiles == NewFiles::ownerOnly) ::umask(077);
   if (launch.output == ChildOutput::toStderr && ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) ::_exit(127);
   char* const* argv = const_cast<char* const*>(launch.argv);
   if (launch.programFd >= 0) {
@@ -241,7 +245,18 @@ int runChild(Launch launch) {
   const int late = pendingStop(stops);
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   const int stop = outcome.signal != 0 ? outcome.signal : late;
-  if (stop != 0) throw CommandStop{std::string("Error: Interrupted by ") + signalName(stop)};
+  if (stop != 0) throw CommandStop{std::string("Error: Interrupted by ") + signalName(stop), stop};
+  if (outcome.reaped && WIFSIGNALED(outcome.status)) {
+    // Typed at the terminal, these reach only the child's group; the shell
+    // must still see the command end by them, or a loop over pellux would
+    // go on.
+    const int signal = WTERMSIG(outcome.status);
+    if (signal == SIGINT || signal == SIGQUIT) {
+      throw CommandStop{std::string("Error: Interrupted by ") + signalName(signal), signal};
+    }
+    // The reader of the output has gone, which is no failure to report.
+    if (signal == SIGPIPE) throw CommandStop{"", SIGPIPE};
+  }
   return child < 0 ? -1 : statusOf(outcome);
 }
 
@@ -265,16 +280,25 @@ void allowStopSignals() {
   ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
-int execCmd(const std::string& commandLine, ChildOutput output) {
+int execCmd(const std::string& commandLine, ChildOutput output, NewFiles newFiles) {
   const char* const argv[] = {"sh", "-c", commandLine.c_str(), nullptr};
-  return runChild(Launch{argv, -1, false, output});
+  return runChild(Launch{argv, -1, false, output, newFiles});
 }
 
 int execProgram(int fd, const std::string& path) {
   const char* const argv[] = {path.c_str(), nullptr};
   char start[2] = {};
   const bool isScript = ::pread(fd, start, sizeof start, 0) == 2 && start[0] == '#' && start[1] == '!';
-  return runChild(Launch{argv, fd, isScript, ChildOutput::inherit});
+  return runChild(Launch{argv, fd, isScript, ChildOutput::inherit, NewFiles::asUmask});
+}
+
+void endBySignal(int signal) {
+  setDisposition(signal, SIG_DFL);
+  const sigset_t set = setOf({signal});
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);
+  // Only a signal whose default action does not end the process gets here.
+  ::_exit(1);
 }
 
 }  // namespace pellux

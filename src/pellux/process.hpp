@@ -2,7 +2,11 @@
 // command through /bin/sh, or a built program) runs in a process group of
 // its own, with the signals pellux ignores back at their defaults, and has
 // the terminal while it runs. A SIGINT, SIGTERM or SIGHUP sent to pellux
-// while it waits ends the child's whole group and then the command.
+// while it waits ends the child's whole group and then the command, by that
+// signal; so does a SIGINT or SIGQUIT typed at the terminal, which only the
+// child's group gets, and a child that died writing into a closed pipe ends
+// the command quietly by SIGPIPE, as the shell expects of a command in a
+// pipeline.
 #pragma once
 
 #include <string>
@@ -22,13 +26,22 @@ void allowStopSignals();
 
 // Where a child's standard output goes.
 enum class ChildOutput { inherit, toStderr };
+// The permissions of the files a child creates: as pellux's umask allows,
+// or for the user alone (umask 077).
+enum class NewFiles { asUmask, ownerOnly };
 
 // Runs a command line through /bin/sh and waits: -1 when the shell cannot be
 // started, 128 + N when it was ended by signal N, else its exit status.
-int execCmd(const std::string& commandLine, ChildOutput output = ChildOutput::inherit);
+// The stops described above are thrown as a CommandStop with its signal.
+int execCmd(const std::string& commandLine, ChildOutput output = ChildOutput::inherit,
+            NewFiles newFiles = NewFiles::asUmask);
 
 // Runs the executable open at `fd` as `path`, without arguments, and waits;
 // the status as for execCmd.
 int execProgram(int fd, const std::string& path);
+
+// Ends the process by `signal`, with its default action: for a command that
+// was interrupted, after its line has been written.
+[[noreturn]] void endBySignal(int signal);
 
 }  // namespace pellux

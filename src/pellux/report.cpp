@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "types/printable.hpp"
+
 namespace pellux {
 
 namespace {
@@ -20,7 +22,8 @@ struct Style {
 
 // The source line around the column, at most about 2 * windowRadius bytes,
 // with a caret line under the column. Tabs are kept in the caret line so it
-// lines up; control bytes are shown as '?'; UTF-8 sequences take one column.
+// lines up; a byte that printable() would escape (a control byte, or one
+// that is not UTF-8) is shown as '?', and each character takes one column.
 void appendSourceExcerpt(std::string& out, std::string_view text, const SourcePosition& where, std::size_t offset,
                          const Style& style) {
   std::size_t begin = where.lineStart;
@@ -40,11 +43,18 @@ void appendSourceExcerpt(std::string& out, std::string_view text, const SourcePo
     out += "...";
     caret += "   ";
   }
-  for (std::size_t i = begin; i < end; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const bool control = (byte < 0x20 && byte != '\t') || byte == 0x7F;
-    out += control ? '?' : static_cast<char>(byte);
-    if (i < offset && !isContinuationByte(text[i])) caret += byte == '\t' ? '\t' : ' ';
+  const std::string_view shown = text.substr(0, end);
+  for (std::size_t i = begin; i < end;) {
+    const bool tab = text[i] == '\t';
+    if (i < offset) caret += tab ? '\t' : ' ';
+    const std::size_t length = tab ? 1 : printableLength(shown, i);
+    if (length == 0) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    out.append(text.data() + i, length);
+    i += length;
   }
   if (cutRight) out += "...";
   out += '\n';
@@ -79,7 +89,7 @@ std::string formatErrorReport(const PelluxError& error, const LoadedSource& sour
       ioError && ioError->sysErrno() != 0 &&
       std::string_view(error.what()).find(std::strerror(ioError->sysErrno())) == std::string_view::npos;
   if (reasonToAdd) {
-    appendHeading(out, style, "pellux", error.what());
+    appendHeading(out, style, "pellux", printable(error.what()));
     out += " (";
     out += std::strerror(ioError->sysErrno());
     out += ")\n";
@@ -89,13 +99,14 @@ std::string formatErrorReport(const PelluxError& error, const LoadedSource& sour
     const auto offset = static_cast<std::size_t>(error.offset());
     const std::string_view text = std::string_view(source.text).substr(0, offset + windowRadius + 1);
     const SourcePosition where = locateOffset(text, offset);
-    appendHeading(out, style, source.path + ':' + std::to_string(where.line) + ':' + std::to_string(where.column),
-                  error.what());
+    appendHeading(out, style,
+                  printable(source.path) + ':' + std::to_string(where.line) + ':' + std::to_string(where.column),
+                  printable(error.what()));
     out += '\n';
     appendSourceExcerpt(out, text, where, offset, style);
   }
   out += "Error: unhandled exception: ";
-  out += error.what();
+  appendPrintable(out, error.what());
   out += " [";
   out += error.kind();
   out += "]\n";

@@ -6,24 +6,36 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "emitter/semantic/semantic.hpp"
 #include "pellux/build.hpp"
+#include "pellux/build_directory.hpp"
 #include "pellux/commands.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
 #include "pellux/translate.hpp"
 #include "runtime/runtime_text.hpp"
+#include "types/printable.hpp"
 
 namespace pellux {
 
 namespace {
 
+// The runtime's own fixed name, beside the module that imports it.
+constexpr std::string_view runtimeFile = "pellux_runtime.nim";
+
 // The directory part of a path, with its final "/", or "" for none.
 std::string directoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string_view nameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
 }
 
 // The translation needs to know every top-level definition before the first
@@ -47,31 +59,38 @@ std::unique_ptr<SemanticEmitter> semanticModule(const LoadedSource& source) {
 void buildFile(const std::string& input, const std::string& output, LoadedSource& source) {
   loadSource(input, source);
   const std::unique_ptr<SemanticEmitter> emitter = semanticModule(source);
-  refuseToOverwriteInput(input, output);
-  // The runtime is written beside the module, under its own fixed name.
-  const std::string runtimePath = directoryOf(output) + "pellux_runtime.nim";
-  if (output == runtimePath) {
-    throw CommandStop{"Error: Refusing to write the module over the runtime module " + output};
+  refuseToOverwriteInput(input, output, "the generated module");
+  // Both files are written in full first and put in place only then, so
+  // that a failure leaves the old pair as it was.
+  const std::vector<std::string_view> modulePieces = emitter->pieces();
+  PreparedOutput module = prepareOutput(output, modulePieces);
+  // The runtime goes beside the module, where the links of the output path
+  // lead, and under its own fixed name.
+  const std::string runtimePath = directoryOf(module.target()) + std::string(runtimeFile);
+  if (nameOf(module.target()) == runtimeFile) {
+    throw CommandStop{"Error: Refusing to write the module over the runtime module " + printable(output)};
   }
-  writeFile(output, emitter->pieces());
-  // The module imports the runtime, which goes beside it.
-  const std::string_view runtime[] = {runtimeModuleText()};
-  writeFile(runtimePath, runtime);
-  printLine("Generated: " + output);
+  refuseToOverwriteInput(input, runtimePath, "the runtime module");
+  const std::string_view runtimeText[] = {runtimeModuleText()};
+  PreparedOutput runtime = prepareOwnOutput(runtimePath, runtimeText, runtimeSignature());
+  runtime.commit();
+  module.commit();
+  printLine("Generated: " + printable(output));
 }
 
 void execFile(const std::string& input, LoadedSource& source) {
   const BuildTarget target = planBuild(getTempDir(), splitFile(input).name, "_exec");
   loadSource(input, source);
   const std::unique_ptr<SemanticEmitter> emitter = semanticModule(source);
-  prepareBuildDirectory(target);
-  BuildLock lock(target);
-  writeBuildFile(target.module, emitter->pieces());
+  const BuildDirectory directory = BuildDirectory::open(target.tempDir, target.moduleFile());
+  refuseToOverwriteInput(input, directory.pathOf(runtimeFile), "the runtime module");
+  BuildLock lock(directory, target);
+  directory.writeFile(target.moduleFile(), emitter->pieces());
   // The runtime is a module of its own, so nim's cache keeps its compiled C
   // from one exec to the next.
-  writeBuildFile(joinPath(target.directory, "pellux_runtime.nim"), runtimeModuleText());
-  const std::string command = buildCommand(target, "--mm:orc -d:release --hints:off");
-  const Executable program = buildExecutable(target, command, NimOutput::toStderr);
+  directory.writeFile(runtimeFile, runtimeModuleText());
+  const std::string command = buildCommand(directory, target, NimConfig::skipAll, "--mm:orc -d:release --hints:off");
+  const Executable program = buildExecutable(directory, target, command, NimOutput::toStderr);
   lock.release();
   const int status = runExecutable(program);
   // Status 1 is the program's own located error report, which says it all.

@@ -9,6 +9,7 @@
 
 #include "pellux/stop.hpp"
 #include "reader/reader.hpp"
+#include "types/printable.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -63,7 +64,7 @@ void translateForms(std::string_view path, Module& module, ForEach forEach) {
       emitterError = error;
     }
   });
-  if (!anyForm) throw CommandStop{"Error: No forms found in " + std::string(path)};
+  if (!anyForm) throw CommandStop{"Error: No forms found in " + printable(path)};
   if (emitterError) throw *emitterError;
 }
 

@@ -21,8 +21,10 @@ namespace pellux {
 inline constexpr int maxNestingDepth = 1000;
 
 // Raises the ReaderError of a text too large to read (4 GiB or more), which
-// every reading of it raises first.
+// every reading of it raises first; the second for a text of `size` bytes
+// not yet read.
 void refuseOversizedText(std::string_view text);
+void refuseOversizedSize(std::uint64_t size);
 
 // The bytes of a text and the next unread one. Texts are shorter than 4 GiB,
 // so every offset fits a value's field.

@@ -11,4 +11,8 @@ namespace pellux {
 // The whole module text, byte for byte; valid for the life of the program.
 std::string_view runtimeModuleText();
 
+// How every version of the module text begins: what marks a file as a copy
+// of the runtime that pellux wrote, which a new copy may replace.
+constexpr std::string_view runtimeSignature() { return "## pellux_runtime:"; }
+
 }  // namespace pellux
