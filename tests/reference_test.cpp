@@ -121,7 +121,7 @@ TEST(MangleName, Table) {
       {"a.b", "a_b"},
       {"-", "_"},
       {"+", "_PLUS"},
-      {"#a%b&", "#a%b&"},
+      {"#a%b&", "_HASHa_PCTb_AMP"},
       {"caf\xC3\xA9-\xE2\x9C\x93", "caf\xC3\xA9_\xE2\x9C\x93"},
       // One pass: replacements are not rewritten again.
       {"-?!*+/=><.'", "__Q_B_STAR_PLUS_DIV_EQ_GT_LT__QUOTE"},

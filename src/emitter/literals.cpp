@@ -27,6 +27,11 @@ constexpr std::array<std::string_view, 256> makeManglings() {
   table['<'] = "_LT";
   table['.'] = "_";
   table['\''] = "_QUOTE";
+  // Left as they are, "#" would begin a Nim comment that swallows the rest
+  // of the line, and "%" and "&" would be Nim operators.
+  table['#'] = "_HASH";
+  table['%'] = "_PCT";
+  table['&'] = "_AMP";
   return table;
 }
 

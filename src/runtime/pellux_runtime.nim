@@ -17,7 +17,9 @@
 ##           16-byte object, field `kind`: numbers, characters, booleans and
 ##           nil inside it, every other kind one reference; its zero value is
 ##           rtkUnbound, a global not yet set, which `v.isNil` tests), RtPos
-##           (= int: line*65536+col),
+##           (= int: a source position, line*65536+col while the line is
+##           below 32768 and the column below 65536, else line shl 32 + col,
+##           which is never below 2^32),
 ##           RtFnImpl = proc (args: openArray[RtVal]): RtVal {.closure.},
 ##           RtError (CatchableError with `cls`, `pos`)
 ##   values  rtNil rtTrue rtFalse; rtInt(int64) rtFloat(float64: any, ##Inf
@@ -26,6 +28,7 @@
 ##           rtStr(string) rtKeyword(text) rtSymbol(text): "name" or
 ##           "ns/name", the keyword without its colon
 ##           rtMakeList(openArray[RtVal]) rtMakeVector(openArray[RtVal])
+##           rtLiteral(description): a large constant (rt_literal.nim)
 ##           rtTruthy(v): bool
 ##   data    (literals the emitter builds, once per program where it can)
 ##           rtBigInt(digits): 1N, or an integer past 64 bits
@@ -87,18 +90,24 @@ include rt_seqs
 include rt_equality
 include rt_print
 include rt_data
+include rt_literal
 include rt_builtins
 
 # ---------------------------------------------------------------- the program
+
+# Positions of the usual size stay short in the generated text; the longer
+# form begins at 2^32, where the short one cannot reach.
+proc rtLineOf(pos: RtPos): int = (if pos < (1 shl 32): pos shr 16 else: pos shr 32)
+proc rtColumnOf(pos: RtPos): int = (if pos < (1 shl 32): pos and 0xFFFF else: pos and 0xFFFF_FFFF)
 
 # The report of an error that ends the program, as stderr gets it.
 proc rtReportText(sourcePath, cls, msg: string, pos: RtPos): string =
   result = sourcePath
   if pos > 0:
     result.add ':'
-    result.add $(pos div 65536)
+    result.add $rtLineOf(pos)
     result.add ':'
-    result.add $(pos mod 65536)
+    result.add $rtColumnOf(pos)
   result.add ": error: "
   result.add msg
   result.add "\nError: unhandled exception: "
@@ -141,23 +150,44 @@ var rtSigSegvConst {.importc: "SIGSEGV", header: "<signal.h>".}: cint
 var rtSaOnStack {.importc: "SA_ONSTACK", header: "<signal.h>".}: cint
 var rtSaSigInfo {.importc: "SA_SIGINFO", header: "<signal.h>".}: cint
 
-var rtOverflowText, rtAccessText: string
-var rtStackTop: uint
+type
+  RtRlimit {.importc: "struct rlimit", header: "<sys/resource.h>".} = object
+    rlim_cur, rlim_max: culong
+proc rtGetrlimit(resource: cint, limit: ptr RtRlimit): cint {.importc: "getrlimit", header: "<sys/resource.h>".}
+proc rtSetrlimit(resource: cint, limit: ptr RtRlimit): cint {.importc: "setrlimit", header: "<sys/resource.h>".}
+var rtRlimitStackConst {.importc: "RLIMIT_STACK", header: "<sys/resource.h>".}: cint
+
+var rtOverflowText, rtAccessText, rtOutOfMemoryText: string
+var rtStackTop, rtStackWindow: uint
 
 proc rtOnSegv(sig: cint, info: ptr RtSigInfo, context: pointer) {.noconv.} =
   discard rtCFlush(stdout)
-  # A stack grows down from near rtStackTop; 256 MiB covers any stack limit
-  # in use, and a nil access lands near address 0.
+  # The stack grows down from near rtStackTop, at most as far as its limit
+  # (and the guard gap below it); a nil access lands near address 0, and
+  # the heap lies further away.
   let at = cast[uint](info.si_addr)
-  let onStack = at < rtStackTop and at + (1'u shl 28) > rtStackTop
+  let onStack = at < rtStackTop and at + rtStackWindow > rtStackTop
   let text = (if onStack: addr rtOverflowText else: addr rtAccessText)
   discard rtWriteFd(2, addr text[][0], csize_t(text[].len))
   rtExitNow(1)
+
+# The stack the program may use: the limit it was started with, but at
+# most 1 GiB, so that an endless recursion under `ulimit -s unlimited` ends
+# as a stack overflow too, not by taking all memory.
+proc rtBoundStack(): uint =
+  const most = 1'u shl 30
+  var limit: RtRlimit
+  if rtGetrlimit(rtRlimitStackConst, addr limit) != 0: return most
+  if uint(limit.rlim_cur) > most:
+    limit.rlim_cur = culong(most)
+    discard rtSetrlimit(rtRlimitStackConst, addr limit)
+  min(uint(limit.rlim_cur), most)
 
 proc rtCatchStackOverflow(sourcePath: string, stackTop: uint) =
   rtOverflowText = rtReportText(sourcePath, "StackOverflowError", "stack overflow", 0)
   rtAccessText = rtReportText(sourcePath, "SIGSEGV", "illegal storage access", 0)
   rtStackTop = stackTop
+  rtStackWindow = rtBoundStack() + (1'u shl 24)
   const altSize = 1 shl 16
   var alt = RtSigStack(ss_sp: allocShared0(altSize), ss_flags: 0, ss_size: csize_t(altSize))
   discard rtSigaltstack(addr alt, nil)
@@ -167,16 +197,32 @@ proc rtCatchStackOverflow(sourcePath: string, stackTop: uint) =
   act.sa_flags = rtSaOnStack or rtSaSigInfo
   discard rtSigaction(rtSigSegvConst, addr act, nil)
 
+# nim's allocator calls this when the system gives no more memory, where
+# nothing may be allocated: the report was made at the start.
+proc rtOnOutOfMemory() {.nimcall, tags: [], gcsafe, raises: [].} =
+  {.cast(gcsafe).}:
+    discard rtCFlush(stdout)
+    discard rtWriteFd(2, addr rtOutOfMemoryText[0], csize_t(rtOutOfMemoryText.len))
+  rtExitNow(1)
+
 proc rtSetvbuf(f: File, buf: pointer, mode: cint, size: csize_t): cint {.importc: "setvbuf", header: "<stdio.h>".}
-var rtFullyBuffered {.importc: "_IOFBF", header: "<stdio.h>".}: cint
+var rtLineBuffered {.importc: "_IOLBF", header: "<stdio.h>".}: cint
+proc rtSignal(sig: cint, handler: pointer): pointer {.importc: "signal", header: "<signal.h>".}
+var rtSigPipeConst {.importc: "SIGPIPE", header: "<signal.h>".}: cint
 
 proc rtRunProgram*(sourcePath: string, body: proc ()) =
   var here = 0
   rtCatchStackOverflow(sourcePath, cast[uint](addr here))
-  # Output goes out in large blocks (flushed at the end and before an
-  # error); a terminal still sees each line as it is printed.
-  # (glibc takes the size only with a buffer given.)
-  if rtIsatty(1) == 0: discard rtSetvbuf(stdout, allocShared(1 shl 16), rtFullyBuffered, csize_t(1 shl 16))
+  rtOutOfMemoryText = rtReportText(sourcePath, "OutOfMemoryError", "out of memory", 0)
+  outOfMemHook = rtOnOutOfMemory
+  # nim ignores SIGPIPE, which would make a closed pipe an error to report;
+  # a program whose reader has gone ends quietly by the signal, as
+  # `yes | head -1` does.
+  discard rtSignal(rtSigPipeConst, nil)
+  # Each line goes out when it is complete, as Clojure's println flushes
+  # it, so that a program that is interrupted or killed has still written
+  # every line it printed. (glibc takes the size only with a buffer given.)
+  if rtIsatty(1) == 0: discard rtSetvbuf(stdout, allocShared(1 shl 16), rtLineBuffered, csize_t(1 shl 16))
   try:
     body()
   except RtError as e:
@@ -184,6 +230,9 @@ proc rtRunProgram*(sourcePath: string, body: proc ()) =
     quit(1)
   except CatchableError as e:
     rtReport(sourcePath, $e.name, e.msg, 0)
+    quit(1)
+  except OutOfMemDefect:
+    rtReport(sourcePath, "OutOfMemoryError", "out of memory", 0)
     quit(1)
   except Defect as e:
     rtReport(sourcePath, $e.name, e.msg, 0)

@@ -2,6 +2,7 @@
 // names to calls of builtins, of the program's procedures and of function
 // values; the conditions of tests; and the quoting family.
 #include "emitter/literals.hpp"
+#include "emitter/semantic/literal_data.hpp"
 #include "emitter/semantic/nim_literals.hpp"
 #include "emitter/semantic/special_forms.hpp"
 #include "emitter/semantic/translation.hpp"
@@ -10,7 +11,7 @@
 namespace pellux::semantic {
 
 void Translation::writePosition(const CljVal& form) {
-  appendIntText(*out, static_cast<std::int64_t>(lines.positionCode(textOffset(form))));
+  appendNimPosition(*out, lines.positionCode(textOffset(form)));
 }
 
 // ---- literals --------------------------------------------------------------------
@@ -60,7 +61,13 @@ void Translation::writeConstant(const CljVal& form, bool quoted) {
   std::string* const target = out;
   std::string text;
   out = &text;
-  writeConstructor(form, quoted);
+  // A large one as one string the runtime builds it from: as the arguments
+  // of one call, nim and the C compiler took minutes over 10,000 values.
+  if (isDescribable(form, quoted)) {
+    appendDescribedLiteral(text, form, quoted);
+  } else {
+    writeConstructor(form, quoted);
+  }
   out = target;
   // Each regex literal is a pattern of its own, as in Clojure; equal
   // literals without one can be one value.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text/lines.hpp"
+#include "types/types.hpp"
 
 namespace pellux::semantic {
 
@@ -43,8 +44,19 @@ std::uint64_t SourceLines::line(std::uint64_t offset) const { return lineNumberI
 std::uint64_t SourceLines::positionCode(std::uint64_t offset) const {
   const std::size_t index = lineNumberIndex(offset);
   const std::size_t target = offset < text_.size() ? static_cast<std::size_t>(offset) : text_.size();
-  const std::uint64_t column = std::min<std::uint64_t>(target - starts_[index] + 1, 65535);
-  return (index + 1) * 65536 + column;
+  const std::uint64_t line = index + 1;
+  const std::uint64_t column = target - starts_[index] + 1;
+  if (line < 32768 && column < 65536) return line * 65536 + column;
+  return line << 32 | column;
+}
+
+void appendNimPosition(std::string& out, std::uint64_t code) {
+  // A literal above the 32-bit range is nim's int64, which an RtPos (int)
+  // parameter does not take without a conversion.
+  const bool wide = code > 0x7FFFFFFF;
+  if (wide) out += "RtPos(";
+  appendIntText(out, static_cast<std::int64_t>(code));
+  if (wide) out += ')';
 }
 
 void SourceLines::appendCommentText(std::string& out, std::uint64_t offset) const {

@@ -11,8 +11,14 @@
 
 namespace pellux::semantic {
 
-// Source positions as the runtime takes them: line * 65536 + column, both
-// from 1, the column capped at 65535, the lines those of the error report
+// The position code, converted to the runtime's RtPos where the literal
+// alone would not be one.
+void appendNimPosition(std::string& out, std::uint64_t code);
+
+// Source positions as the runtime takes them, line and column both from 1:
+// line * 65536 + column while the line is below 32768 and the column below
+// 65536, so that the code is short and fits 32 bits; else line * 2^32 +
+// column, which is never below 2^32. The lines are those of the error report
 // (text/lines.hpp). The line starts are found as far as
 // the positions asked for reach, so the text is scanned once, alongside
 // the translation.
