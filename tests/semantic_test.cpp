@@ -543,9 +543,22 @@ TEST(SemanticLiterals, PositionCodesFollowTheErrorReportsLines) {
   EXPECT_EQ(lines.positionCode(4), 2 * 65536u + 2);
   EXPECT_EQ(lines.positionCode(7), 3 * 65536u + 1);
   EXPECT_EQ(lines.positionCode(10), 4 * 65536u + 1);
+  // Past line 32767 or column 65535: line * 2^32 + column, which the
+  // short form never reaches.
   const std::string longLine(70000, ' ');
   const semantic::SourceLines wide(longLine);
-  EXPECT_EQ(wide.positionCode(69999), 65536u + 65535);
+  EXPECT_EQ(wide.positionCode(65534), 65536u + 65535);
+  EXPECT_EQ(wide.positionCode(69999), (std::uint64_t{1} << 32) + 70000);
+  const std::string manyLines = std::string(32767, '\n') + "x\ny";
+  const semantic::SourceLines tall(manyLines);
+  EXPECT_EQ(tall.positionCode(32766), 32767 * 65536u + 1);
+  EXPECT_EQ(tall.positionCode(32767), (std::uint64_t{32768} << 32) + 1);
+  EXPECT_EQ(tall.positionCode(32769), (std::uint64_t{32769} << 32) + 1);
+  std::string text;
+  semantic::appendNimPosition(text, 65537);
+  text += ' ';
+  semantic::appendNimPosition(text, (std::uint64_t{32768} << 32) + 1);
+  EXPECT_EQ(text, "65537 RtPos(140737488355329)");
 }
 
 }  // namespace

@@ -58,13 +58,13 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
   return 0;
 }
 
-// `endSignal` is set to the signal that must end the process, if any.
-int runCommand(const std::vector<std::string>& args, int& endSignal) {
+// `ending` is set to the stop that ends the process by a signal, if any.
+int runCommand(const std::vector<std::string>& args, CommandStop& ending) {
   LoadedSource source;
   try {
     return dispatch(args, source);
   } catch (const CommandStop& stop) {
-    endSignal = stop.signal;
+    ending = stop;
     try {
       // An empty stop line: what failed has already said so.
       if (!stop.line.empty()) errorLine(stop.line);
@@ -96,12 +96,12 @@ int runCommand(const std::vector<std::string>& args, int& endSignal) {
 int runMain(int argc, char** argv) {
   setUpSignals();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  int endSignal = 0;
-  const int status = runWithStack(commandStackBytes, [&args, &endSignal] {
+  CommandStop ending;
+  const int status = runWithStack(commandStackBytes, [&args, &ending] {
     allowStopSignals();
-    return runCommand(args, endSignal);
+    return runCommand(args, ending);
   });
-  if (endSignal != 0) endBySignal(endSignal);
+  if (ending.signal != 0) endBySignal(ending.signal, ending.wholeGroup);
   return status;
 }
 

@@ -252,7 +252,7 @@ int runChild(Launch launch) {
     // go on.
     const int signal = WTERMSIG(outcome.status);
     if (signal == SIGINT || signal == SIGQUIT) {
-      throw CommandStop{std::string("Error: Interrupted by ") + signalName(signal), signal};
+      throw CommandStop{std::string("Error: Interrupted by ") + signalName(signal), signal, launch.terminal >= 0};
     }
     // The reader of the output has gone, which is no failure to report.
     if (signal == SIGPIPE) throw CommandStop{"", SIGPIPE};
@@ -292,10 +292,11 @@ int execProgram(int fd, const std::string& path) {
   return runChild(Launch{argv, fd, isScript, ChildOutput::inherit, NewFiles::asUmask});
 }
 
-void endBySignal(int signal) {
+void endBySignal(int signal, bool wholeGroup) {
   setDisposition(signal, SIG_DFL);
   const sigset_t set = setOf({signal});
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  if (wholeGroup) ::kill(0, signal);
   ::raise(signal);
   // Only a signal whose default action does not end the process gets here.
   ::_exit(1);

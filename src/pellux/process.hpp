@@ -4,7 +4,8 @@
 // the terminal while it runs. A SIGINT, SIGTERM or SIGHUP sent to pellux
 // while it waits ends the child's whole group and then the command, by that
 // signal; so does a SIGINT or SIGQUIT typed at the terminal, which only the
-// child's group gets, and a child that died writing into a closed pipe ends
+// child's group gets (pellux passes it on to its own group, where the shell
+// that started it may be waiting), and a child that died writing into a closed pipe ends
 // the command quietly by SIGPIPE, as the shell expects of a command in a
 // pipeline.
 #pragma once
@@ -40,8 +41,9 @@ int execCmd(const std::string& commandLine, ChildOutput output = ChildOutput::in
 // the status as for execCmd.
 int execProgram(int fd, const std::string& path);
 
-// Ends the process by `signal`, with its default action: for a command that
-// was interrupted, after its line has been written.
-[[noreturn]] void endBySignal(int signal);
+// Ends the process by `signal`, with its default action (for a command that
+// was interrupted, after its line has been written), sent to the whole
+// process group with `wholeGroup`.
+[[noreturn]] void endBySignal(int signal, bool wholeGroup);
 
 }  // namespace pellux
