@@ -1,9 +1,9 @@
-# What another user can do to `run` through a shared temporary directory:
-# two real users (setpriv gives any user and group id), a victim who runs
-# pellux and an attacker who plants files in a directory with the mode of
-# /tmp (1777), with the real nim. Planted code that runs leaves a mark in a
-# directory anyone may write to; no mark may appear. Needs root to switch
-# users (as CI has); otherwise it is skipped (status 77).
+# What another user can do to `run`, `exec` and `build` through a shared
+# directory: two real users (setpriv gives any user and group id), a victim
+# who runs pellux and an attacker who plants files in a directory with the
+# mode of /tmp (1777), with the real nim. Planted code that runs leaves a
+# mark in a directory anyone may write to; no mark may appear. Needs root to
+# switch users (as CI has); otherwise it is skipped (status 77).
 source "$(dirname "$0")/lib.bash"
 unset TEMP TMP TEMPDIR
 command -v nim >/dev/null || { echo "nim is not installed" >&2; exit 1; }
@@ -36,15 +36,18 @@ shared() {
   printf '%s' "$WORK/$1"
 }
 
-# victim_run TMPDIR [SHELL COMMAND BEFORE pellux]: the victim runs hello.clj
-# from its home; out, err and status as with run. A hang ends after 30 seconds.
-victim_run() {
-  (cd "$home" && as "$victim" env TMPDIR="$1" sh -c "${2:-:}; exec timeout 30 '$WORK/bin/pellux' run hello.clj") \
-    >"$WORK/.out" 2>"$WORK/.err"
+# victim_do TMPDIR SHELL-COMMAND: the victim runs the command from its home,
+# where "$pellux" names pellux; out, err and status as with run.
+victim_do() {
+  (cd "$home" && as "$victim" env TMPDIR="$1" pellux="$WORK/bin/pellux" sh -c "$2") >"$WORK/.out" 2>"$WORK/.err"
   status=$?
   IFS= read -r -d '' out <"$WORK/.out"
   IFS= read -r -d '' err <"$WORK/.err"
 }
+
+# victim_run TMPDIR [SHELL COMMAND BEFORE pellux]: the victim runs hello.clj
+# from its home. A hang ends after 30 seconds.
+victim_run() { victim_do "$1" "${2:-:}; exec timeout 30 \"\$pellux\" run hello.clj"; }
 
 # The victim's files that planted links point at.
 as "$victim" sh -c "printf '(println \"hello\")\n' > '$home/hello.clj'; printf 'precious\n' > '$home/precious'"
@@ -101,24 +104,33 @@ expect "private TMPDIR: parent configuration skipped" \
 
 # ---- The private directory, prepared by the attacker --------------------------------
 
+# A name taken by someone else cannot stop the victim for good: the build
+# goes to a fresh directory of a name nobody could know in advance, with a
+# note, and nothing lands in what the attacker prepared.
 dir=$(shared squat)
 as "$attacker" mkdir -m 777 "$dir/pellux-$victim"
 plant_code "$dir/pellux-$victim"
 victim_run "$dir"
-expect "squatted private directory: status" 1 "$status"
-expect "squatted private directory: refusal" \
-  "Error: Refusing to build in $dir/pellux-$victim: it is not a directory of the current user closed to everyone else" \
-  "$(last_line "$err")"
-expect "squatted private directory: nothing printed" "" "$out"
+expect_hello "squatted private directory"
 no_marks "squatted private directory"
+built=$(printf '%s' "$out" | head -n 1)
+built=${built#Generated: }
+built=${built%/hello_generated.nim}
+case "$built" in
+  "$dir/pellux-$victim-"??????) ;;
+  *) fail "squatted private directory: built in $built" ;;
+esac
+expect "squatted private directory: the note" \
+  "pellux: note: $dir/pellux-$victim is not a private directory of yours (it belongs to user $attacker), so the build is in $built instead" \
+  "$(printf '%s' "$err" | head -n 1)"
+expect "squatted private directory: the fresh one's mode and owner" "700 $victim" "$(stat -c '%a %u' "$built")"
+expect "squatted private directory: nothing of the victim's in it" \
+  "config.nims hello_generated.nims sequtils.nim strutils.nim" "$(ls "$dir/pellux-$victim" | tr '\n' ' ' | sed 's/ $//')"
 
 dir=$(shared squat-link)
 as "$attacker" sh -c "mkdir -m 777 '$dir/theirs' && ln -s theirs '$dir/pellux-$victim'"
 victim_run "$dir"
-expect "private directory as a link: status" 1 "$status"
-expect "private directory as a link: refusal" \
-  "Error: Refusing to build in $dir/pellux-$victim: another user can replace $dir/pellux-$victim" \
-  "$(last_line "$err")"
+expect_hello "private directory as a link"
 [ -z "$(ls -A "$dir/theirs")" ] || fail "private directory as a link: the victim wrote into the attacker's directory"
 
 # A temporary directory that another user can swap for one of their own.
@@ -201,6 +213,111 @@ expect "dollar in the directory: refusal" \
   "Error: Refusing to build in $WORK/d\$projectname: nim would expand the \"\$\" in its path" "$(last_line "$err")"
 expect "dollar in the directory: nothing printed" "" "$out"
 [ -e "$WORK/dhello_generated" ] && fail "dollar in the directory: nim wrote to the expanded path"
+
+# ---- A directory that is missing, or whose path goes through a link ----------------
+
+# A TMPDIR that does not exist yet when pellux starts, made by the attacker
+# while pellux reads its input (a FIFO here, as long as a large program's
+# translation takes): which directory to use is decided when the module is
+# written, not before the input is read.
+dir=$(shared toctou)
+as "$victim" mkfifo "$home/in.clj"
+victim_do "$dir/later" "exec timeout 60 \"\$pellux\" exec in.clj" &
+victim_pid=$!
+sleep 1
+as "$attacker" mkdir -m 777 "$dir/later"
+plant_code "$dir/later"
+printf '(println "victim program")\n' > "$home/in.clj"
+wait "$victim_pid"
+IFS= read -r -d '' out <"$WORK/.out"
+IFS= read -r -d '' err <"$WORK/.err"
+no_marks "TMPDIR made by the attacker meanwhile"
+expect "TMPDIR made by the attacker meanwhile: refusal" \
+  "Error: Refusing to build in $dir/later/pellux-$victim: another user can replace $dir/later" "$(last_line "$err")"
+rm -f "$home/in.clj"
+
+# "/.." after a link: the directory checked is the one built in, which is
+# the one the path names as it reads (the holder of the link), never the
+# link target's parent.
+dir=$(shared dotdot)
+as "$victim" sh -c "mkdir -m 700 '$home/tmpx' && ln -s '$home/tmpx' '$dir/vlink'"
+plant_code "$dir"
+victim_run "$dir/vlink/.."
+expect_hello "TMPDIR with .. after a link"
+no_marks "TMPDIR with .. after a link"
+expect "TMPDIR with .. after a link: built in" "Generated: $dir/pellux-$victim/hello_generated.nim" \
+  "$(printf '%s' "$out" | head -n 1)"
+
+# ---- nim's cache under a careless umask --------------------------------------------
+
+# A build directory of the victim's own that others may enter: nim's cache
+# there is pellux's, closed to others, and so is every file nim writes.
+as "$victim" mkdir -m 755 "$home/vt"
+victim_do "$home/vt" "umask 000; exec timeout 60 \"\$pellux\" exec hello.clj"
+expect "cache under umask 000: status" 0 "$status"
+expect "cache under umask 000: output" $'hello\n' "$out"
+expect "cache under umask 000: the cache's mode" 700 "$(stat -c %a "$home/vt/hello_exec_nimcache")"
+open_files=$(find "$home/vt/hello_exec_nimcache" "$home/vt/hello_exec" -perm /077 -printf '%f ')
+[ -z "$open_files" ] || fail "cache under umask 000: open to others: $open_files"
+
+# ---- build's outputs in a shared directory --------------------------------------
+
+# Another user's link at the module's name, or at the runtime's beside it,
+# is never followed, whatever fs.protected_symlinks says: pellux resolves
+# these links itself.
+for name in out.nim pellux_runtime.nim; do
+  dir=$(shared "build-link-$name")
+  as "$attacker" ln -s "$home/precious" "$dir/$name"
+  victim_do "$home" "exec \"\$pellux\" build hello.clj '$dir/out.nim'"
+  expect "build, attacker's link at $name: status" 1 "$status"
+  expect "build, attacker's link at $name: report" "Error: unhandled exception: cannot open: $dir/$name [IOError]" \
+    "$(last_line "$err")"
+  [ "$(cat "$home/precious")" = precious ] || fail "build, attacker's link at $name: the victim's file was overwritten"
+  expect "build, attacker's link at $name: nothing written" "$name" "$(ls -A "$dir")"
+done
+
+# A regular file the attacker left where root's build puts the runtime:
+# never replaced (root may replace anything), nor given to them, and the
+# module, which would import it, not written either.
+dir=$(shared build-theirs)
+as "$attacker" sh -c "umask 000; echo '# placeholder' > '$dir/pellux_runtime.nim'"
+run build "$home/hello.clj" "$dir/root_out.nim"
+expect "build as root, attacker's runtime: status" 1 "$status"
+expect "build as root, attacker's runtime: report" \
+  "Error: unhandled exception: cannot open: $dir/pellux_runtime.nim [IOError]" "$(last_line "$err")"
+expect "build as root, attacker's runtime: kept as it was" "$attacker # placeholder" \
+  "$(stat -c %u "$dir/pellux_runtime.nim") $(cat "$dir/pellux_runtime.nim")"
+[ -e "$dir/root_out.nim" ] && fail "build as root, attacker's runtime: the module was written"
+
+# ---- A directory shared through an ACL ------------------------------------------------
+
+# The mode bits of a directory with an ACL show its mask; the entry naming
+# the attacker is what lets them write. Root is the victim here: a user
+# whose own group holds nobody else, as on most systems. The directory lies
+# beside the binary, away from /tmp: below a directory that everyone may
+# write to, nim would skip the configuration above it anyway.
+if command -v setfacl >/dev/null; then
+  proj=$(mktemp -d "$(dirname "$PELLUX")/pellux-acl.XXXXXX")
+  trap 'chmod -R u+rwx "$WORK" 2>/dev/null; rm -rf "$WORK" "$proj"' EXIT
+  chmod 700 "$proj"
+  setfacl -m "u:$attacker:rwx" "$proj"
+  printf '(println "hello")\n' > "$proj/p.clj"
+  plant_code "$proj"
+  cd "$proj"
+  TMPDIR=. run exec p.clj
+  cd "$WORK"
+  expect "ACL-shared directory as TMPDIR: status" 1 "$status"
+  expect "ACL-shared directory as TMPDIR: refusal" \
+    "Error: Refusing to build in ./pellux-0: another user can replace ." "$(last_line "$err")"
+  no_marks "ACL-shared directory as TMPDIR"
+  mkdir -m 700 "$proj/build"
+  TMPDIR=$proj/build run run "$proj/p.clj"
+  expect "private TMPDIR inside an ACL-shared directory: refusal" \
+    "Error: Refusing to build in $proj/build: another user can replace $proj" "$(last_line "$err")"
+  no_marks "private TMPDIR inside an ACL-shared directory"
+else
+  echo "note: setfacl is missing (the acl package); the ACL checks are skipped" >&2
+fi
 
 # ---- Two runs at the same time ---------------------------------------------------------------
 
