@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -30,6 +31,12 @@ bool notBefore(const timespec& time, const timespec& start) {
 [[noreturn]] void failBuild(const std::string& why) { throw CommandStop{"Error: " + why + "\nCompilation failed"}; }
 
 bool isOurRegularFile(const struct stat& info) { return S_ISREG(info.st_mode) && info.st_uid == ::geteuid(); }
+
+std::string absolutePath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  char cwd[PATH_MAX];
+  return ::getcwd(cwd, sizeof cwd) == nullptr ? path : std::string(cwd) + "/" + path;
+}
 
 }  // namespace
 
@@ -102,8 +109,14 @@ Executable buildExecutable(const BuildDirectory& directory, const BuildTarget& t
   // File times come from the coarse clock, which may lag the fine one.
   timespec start{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
-  const ChildOutput childOutput = output == NimOutput::toStderr ? ChildOutput::toStderr : ChildOutput::inherit;
-  if (execCmd(command, childOutput, NewFiles::ownerOnly) != 0) throw CommandStop{"Compilation failed"};
+  ChildSetup setup;
+  setup.output = output == NimOutput::toStderr ? ChildOutput::toStderr : ChildOutput::inherit;
+  // What nim and the C compiler create is the user's alone, and the C
+  // compiler's own files go into the build directory: a TMPDIR of "-dash"
+  // would reach the assembler as an option.
+  setup.privateFiles = true;
+  setup.tempDir = absolutePath(directory.path());
+  if (execCmd(command, setup) != 0) throw CommandStop{"Compilation failed"};
 
   const int fd = directory.openEntry(name, O_RDONLY | O_NONBLOCK);
   if (fd < 0) {

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pellux/stop.hpp"
 
@@ -91,9 +93,25 @@ struct Launch {
   int programFd = -1;     // run this open executable rather than /bin/sh
   bool isScript = false;  // it starts with "#!"
   ChildOutput output = ChildOutput::inherit;
-  NewFiles newFiles = NewFiles::asUmask;
+  bool privateFiles = false;
+  char* const* environment = environ;
   int terminal = -1;
 };
+
+// pellux's environment with `name`=`value` in place of any `name` there: the
+// strings live in `storage`, the array in the result.
+std::vector<char*> environmentWith(const std::string& name, const std::string& value, std::vector<std::string>& storage) {
+  storage.clear();
+  for (char* const* entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    if (!(text.starts_with(name) && text.size() > name.size() && text[name.size()] == '=')) storage.emplace_back(text);
+  }
+  storage.push_back(name + "=" + value);
+  std::vector<char*> pointers;
+  for (std::string& entry : storage) pointers.push_back(entry.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
 // Between fork and exec only async-signal-safe calls are allowed.
 [[noreturn]] void startChild(const Launch& launch) {
@@ -111,16 +129,16 @@ struct Launch {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (launch.newFiles == NewFiles::ownerOnly) ::umask(077);
+  if (launch.privateFiles) ::umask(077);
   if (launch.output == ChildOutput::toStderr && ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) ::_exit(127);
   char* const* argv = const_cast<char* const*>(launch.argv);
   if (launch.programFd >= 0) {
     // A script is started through /dev/fd/N, which must then stay open; a
     // compiled program gets no descriptor of its own file.
     if (launch.isScript) ::fcntl(launch.programFd, F_SETFD, 0);
-    ::fexecve(launch.programFd, argv, environ);
+    ::fexecve(launch.programFd, argv, launch.environment);
   } else {
-    ::execve("/bin/sh", argv, environ);
+    ::execve("/bin/sh", argv, launch.environment);
   }
   ::_exit(127);
 }
@@ -280,16 +298,23 @@ void allowStopSignals() {
   ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
-int execCmd(const std::string& commandLine, ChildOutput output, NewFiles newFiles) {
+int execCmd(const std::string& commandLine, const ChildSetup& setup) {
   const char* const argv[] = {"sh", "-c", commandLine.c_str(), nullptr};
-  return runChild(Launch{argv, -1, false, output, newFiles});
+  Launch launch{argv, -1, false, setup.output, setup.privateFiles};
+  std::vector<std::string> storage;
+  std::vector<char*> environment;
+  if (!setup.tempDir.empty()) {
+    environment = environmentWith("TMPDIR", setup.tempDir, storage);
+    launch.environment = environment.data();
+  }
+  return runChild(launch);
 }
 
 int execProgram(int fd, const std::string& path) {
   const char* const argv[] = {path.c_str(), nullptr};
   char start[2] = {};
   const bool isScript = ::pread(fd, start, sizeof start, 0) == 2 && start[0] == '#' && start[1] == '!';
-  return runChild(Launch{argv, fd, isScript, ChildOutput::inherit, NewFiles::asUmask});
+  return runChild(Launch{argv, fd, isScript});
 }
 
 void endBySignal(int signal, bool wholeGroup) {

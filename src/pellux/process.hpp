@@ -27,15 +27,20 @@ void allowStopSignals();
 
 // Where a child's standard output goes.
 enum class ChildOutput { inherit, toStderr };
-// The permissions of the files a child creates: as pellux's umask allows,
-// or for the user alone (umask 077).
-enum class NewFiles { asUmask, ownerOnly };
+
+// How a command line's child is set up, beyond what it inherits.
+struct ChildSetup {
+  ChildOutput output = ChildOutput::inherit;
+  // The files it creates are for the user alone (umask 077).
+  bool privateFiles = false;
+  // Its TMPDIR, where the C compiler keeps its own files, when not empty.
+  std::string tempDir;
+};
 
 // Runs a command line through /bin/sh and waits: -1 when the shell cannot be
 // started, 128 + N when it was ended by signal N, else its exit status.
 // The stops described above are thrown as a CommandStop with its signal.
-int execCmd(const std::string& commandLine, ChildOutput output = ChildOutput::inherit,
-            NewFiles newFiles = NewFiles::asUmask);
+int execCmd(const std::string& commandLine, const ChildSetup& setup = {});
 
 // Runs the executable open at `fd` as `path`, without arguments, and waits;
 // the status as for execCmd.

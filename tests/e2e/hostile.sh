@@ -65,6 +65,18 @@ expect "tmpdir with spaces: Generated line" "Generated: $WORK/my  tmp dir /hosti
 expect "tmpdir with spaces: program output" "hostile" "$(last_line "$out")"
 expect_status "tmpdir with spaces" 0 "$status"
 
+# A relative TMPDIR that starts with "-" reaches nim, and the C compiler
+# that nim starts, as a path, never as an option.
+mkdir -m 700 -- -dash
+for command in run exec; do
+  TMPDIR=-dash run "$command" hostile.clj
+  expect_status "TMPDIR=-dash, $command" 0 "$status"
+  expect "TMPDIR=-dash, $command: program output" hostile "$(last_line "$out")"
+done
+expect "TMPDIR=-dash: the files" "./-dash/hostile_generated.nim" "$(TMPDIR=-dash "$PELLUX" run hostile.clj 2>/dev/null | head -n 1 | sed 's/^Generated: //')"
+stray=$(find ./-dash -maxdepth 1 -name 'cc*')
+[ -z "$stray" ] || fail "TMPDIR=-dash: the C compiler's files lie about: $stray"
+
 # ---- Inputs that are not plain readable files ----------------------------------
 
 # A FIFO whose writer opens it and closes it at once is an empty input. The

@@ -139,4 +139,11 @@ done
 run run t.clj
 perms=$(stat -c %a tmp/t_generated)
 case "$perms" in *[2367]? | *[2367]) fail "executable still writable by others: $perms" ;; esac
+# "#", "%" and "&" in a name are mangled like the other characters Nim has
+# no place for: left alone, "#" would begin a comment that hides the rest of
+# the line, and "%" and "&" would be Nim operators.
+printf '(def a# 1)\n(def b%% 100)\n(def c& 5)\n(println "sum:" (+ a# b%% c&))\n' > hash.clj
+run run hash.clj
+expect "names with # %% &: status" 0 "$status"
+expect "names with # %% &: program output" "sum:106" "$(last_line "$out")"
 finish
