@@ -1,6 +1,7 @@
 # Limits of the process: a small stack, an endless input, too little memory,
 # a file-size limit and a full disk. Each ends in an error report and status
-# 1, never a crash, and compile never loses the output file it replaces.
+# 1, never a crash, and compile and build never lose the output they
+# replace. The programs exec builds meet the same limits.
 source "$(dirname "$0")/lib.bash"
 
 # Address-space limits (ulimit -v) do not work under the sanitizers, which
@@ -61,6 +62,59 @@ if [ -z "$sanitized" ]; then
   rm -f many.clj
 fi
 
+# A file that is larger than the reader takes is refused by its size, before
+# a byte of it is read (reading 4 GiB would take far more than this memory).
+if [ -z "$sanitized" ] && truncate -s 5G huge.clj 2>/dev/null; then
+  (ulimit -v 1000000 && exec timeout 20 "$PELLUX" read huge.clj) > /dev/null 2> huge.err
+  expect "5 GiB file: status" 1 "$?"
+  expect "5 GiB file: report" \
+    "Error: unhandled exception: Source text larger than 4 GiB is not supported [ReaderError]" "$(last_line "$(cat huge.err)")"
+  rm -f huge.clj
+fi
+
+# ---- Programs at the limits ---------------------------------------------------------
+
+if command -v nim > /dev/null; then
+  mkdir -m 700 tmp
+  # Endless recursion under any stack limit ends as Clojure's does: the
+  # program bounds an unlimited stack itself (here within 4 GB, which an
+  # unbounded one would pass).
+  printf '(defn f [n] (+ 1 (f n)))\n(println "before")\n(println (f 1))\n' > rec.clj
+  for stack in 8192 unlimited; do
+    if [ -n "$sanitized" ]; then limit=unlimited; else limit=4000000; fi
+    (ulimit -s "$stack" && ulimit -v "$limit" && TMPDIR=$WORK/tmp exec "$PELLUX" exec rec.clj) > rec.out 2> rec.err
+    expect "stack $stack, endless recursion: status" 1 "$?"
+    expect "stack $stack, endless recursion: output before" before "$(cat rec.out)"
+    expect "stack $stack, endless recursion: report" \
+      "Error: unhandled exception: stack overflow [StackOverflowError]" "$(last_line "$(cat rec.err)")"
+  done
+
+  # A program that runs out of memory gets the same two-line report as any
+  # other error of the program.
+  if [ -z "$sanitized" ]; then
+    printf '(defn grow [s n] (if (zero? n) s (grow (str s s) (dec n))))\n(println "start")\n(println (count (grow "x" 64)))\n' > alloc.clj
+    (ulimit -v 3000000 && TMPDIR=$WORK/tmp exec "$PELLUX" exec alloc.clj) > alloc.out 2> alloc.err
+    expect "program out of memory: status" 1 "$?"
+    expect "program out of memory: output before" start "$(cat alloc.out)"
+    expect "program out of memory: report" \
+      $'alloc.clj: error: out of memory\nError: unhandled exception: out of memory [OutOfMemoryError]' "$(cat alloc.err)"
+  fi
+fi
+
+# A constant too large to build is refused at once, not left to exhaust
+# nim's memory: a vector of more than 64 MiB as data.
+{
+  printf '(def big [\n'
+  yes '"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz01234567"' | head -n 1200000
+  printf '])\n(println (count big))\n'
+} > big-constant.clj
+run build big-constant.clj big-constant.nim
+expect "constant too large: status" 1 "$status"
+expect "constant too large: report" \
+  "Error: unhandled exception: Literal too large to build: more than 64 MiB as data [EmitterError]" "$(last_line "$err")"
+[ -e big-constant.nim ] && fail "constant too large: a module was written"
+rm -f big-constant.clj
+
 # ---- compile over an existing output ----------------------------------------------------
 
 # A module of some 60 KB, over an old one that must survive every failure.
@@ -103,6 +157,19 @@ if [ "$(id -u)" -eq 0 ] && mkdir small && mount -t tmpfs -o size=64k pellux-test
   expect "full disk: report" "Error: unhandled exception: cannot write string to file [IOError]" "$(last_line "$err")"
   cmp -s small.orig small/keep.nim || fail "full disk: the old module was changed"
   expect "full disk: no other file" "keep.nim" "$(ls -A small)"
+  # build writes two files: where the second does not fit, neither is
+  # changed, and nothing of the new pair is left.
+  rm small/keep.nim
+  printf 'the old module\n' > small/h.nim
+  printf '## pellux_runtime: the old one\n' > small/pellux_runtime.nim
+  head -c 20000 /dev/urandom > small/filler
+  printf '(println "hi")\n' > h.clj
+  run build h.clj small/h.nim
+  expect "full disk, build: status" 1 "$status"
+  expect "full disk, build: report" "Error: unhandled exception: cannot write string to file [IOError]" "$(last_line "$err")"
+  expect "full disk, build: the old module" "the old module" "$(cat small/h.nim)"
+  expect "full disk, build: the old runtime" "## pellux_runtime: the old one" "$(cat small/pellux_runtime.nim)"
+  expect "full disk, build: no other file" "filler h.nim pellux_runtime.nim" "$(ls -A small | tr '\n' ' ' | sed 's/ $//')"
   umount "$WORK/small"
 else
   echo "note: cannot mount a small file system; the full-disk check is skipped" >&2
