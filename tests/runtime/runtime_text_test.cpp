@@ -49,6 +49,8 @@ TEST(RuntimeText, IsTheModuleThatGeneratedCodeImports) {
   // no include left for nim to look for beside the program.
   const std::string_view text = pellux::runtimeModuleText();
   EXPECT_EQ(text.substr(0, 17), "## pellux_runtime");
+  // build replaces only a file that begins so.
+  EXPECT_TRUE(text.starts_with(pellux::runtimeSignature()));
   EXPECT_NE(text.find("proc rtRunProgram*(sourcePath: string, body: proc ())"), std::string_view::npos);
   EXPECT_NE(text.find("proc rtMakeMap*(kvs: openArray[RtVal]): RtVal"), std::string_view::npos);
   EXPECT_EQ(text.find("\ninclude "), std::string_view::npos);
