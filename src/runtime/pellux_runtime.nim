@@ -98,7 +98,7 @@ include rt_builtins
 # Positions of the usual size stay short in the generated text; the longer
 # form begins at 2^32, where the short one cannot reach.
 proc rtLineOf(pos: RtPos): int = (if pos < (1 shl 32): pos shr 16 else: pos shr 32)
-proc rtColumnOf(pos: RtPos): int = (if pos < (1 shl 32): pos and 0xFFFF else: pos and 0xFFFF_FFFF)
+proc rtColumnOf(pos: RtPos): int = (if pos < (1 shl 32): pos and 0xFFFF else: pos and ((1 shl 32) - 1))
 
 # The report of an error that ends the program, as stderr gets it.
 proc rtReportText(sourcePath, cls, msg: string, pos: RtPos): string =

@@ -222,7 +222,7 @@ expect "dollar in the directory: nothing printed" "" "$out"
 # written, not before the input is read.
 dir=$(shared toctou)
 as "$victim" mkfifo "$home/in.clj"
-victim_do "$dir/later" "exec timeout 60 \"\$pellux\" exec in.clj" &
+victim_do "$dir/later" "exec timeout 300 \"\$pellux\" exec in.clj" &
 victim_pid=$!
 sleep 1
 as "$attacker" mkdir -m 777 "$dir/later"
@@ -253,7 +253,7 @@ expect "TMPDIR with .. after a link: built in" "Generated: $dir/pellux-$victim/h
 # A build directory of the victim's own that others may enter: nim's cache
 # there is pellux's, closed to others, and so is every file nim writes.
 as "$victim" mkdir -m 755 "$home/vt"
-victim_do "$home/vt" "umask 000; exec timeout 60 \"\$pellux\" exec hello.clj"
+victim_do "$home/vt" "umask 000; exec timeout 300 \"\$pellux\" exec hello.clj"
 expect "cache under umask 000: status" 0 "$status"
 expect "cache under umask 000: output" $'hello\n' "$out"
 expect "cache under umask 000: the cache's mode" 700 "$(stat -c %a "$home/vt/hello_exec_nimcache")"

@@ -187,7 +187,12 @@ expect "past column 65535: located message" "tall.clj:40003:70010: error: Divide
 # ---- Large constants --------------------------------------------------------------------
 
 # Built by the runtime from one string, so that nim and the C compiler take
-# seconds, not minutes; the values are those of the literal.
+# seconds, not minutes (as the arguments of one call, 10,000 items took
+# nearly five); the values are those of the literal. A first program of the
+# same name fills nim's cache with the runtime, whose own build is not what
+# is timed.
+printf '(println 1)\n' > constants.clj
+"$PELLUX" exec constants.clj > /dev/null
 {
   printf '(def v ['
   for ((i = 0; i < 1000; i++)); do printf '1 -2 3.5 "s\\n\\"q" :kw nil true false -9223372036854775808 -0.0 '; done
@@ -197,7 +202,7 @@ expect "past column 65535: located message" "tall.clj:40003:70010: error: Divide
   printf '(println (count v) (nth v 0) (nth v 1) (nth v 2) (nth v 4) (nth v 5) (nth v 6) (nth v 7) (nth v 8) (nth v 9) (nth v 9999))\n'
   printf '(println (str [(nth v 3)]) (count q) (first q) (nth q 1) (nth q 199) (count (table)) (nth (table) 21) (conj (table) 0))\n'
 } > constants.clj
-capture timeout 60 "$PELLUX" exec constants.clj
+capture timeout 100 "$PELLUX" exec constants.clj
 expect "large constants: status" 0 "$status"
 expect "large constants: output" \
   $'10000 1 -2 3.5 :kw nil true false -9223372036854775808 -0.0 -0.0\n["s\\n\\"q"] 200 a0 (b [c]) (b [c]) 22 [43 44] [[1 2] [3 4] [5 6] [7 8] [9 10] [11 12] [13 14] [15 16] [17 18] [19 20] [21 22] [23 24] [25 26] [27 28] [29 30] [31 32] [33 34] [35 36] [37 38] [39 40] [41 42] [43 44] 0]\n' \

@@ -15,10 +15,11 @@ env --ignore-signal=CHLD "$PELLUX" run hello.clj > chld.out 2> chld.err
 expect "SIGCHLD ignored: status" 0 "$?"
 expect "SIGCHLD ignored: program output" hello "$(last_line "$(cat chld.out)")"
 
-# until_seen FILE TEXT: waits (up to a minute) for a line in a file.
+# until_seen FILE TEXT: waits (up to five minutes: a cold build of exec's
+# runtime on a busy machine takes more than one) for a line in a file.
 until_seen() {
   local i
-  for ((i = 0; i < 600; i++)); do
+  for ((i = 0; i < 3000; i++)); do
     grep -q "$2" "$1" 2>/dev/null && return 0
     sleep 0.1
   done
@@ -91,11 +92,11 @@ exec 3>&-
 
 # ---- What a program printed before it was ended ---------------------------------
 
-# until_running PATH: waits (up to a minute) for a process whose whole
+# until_running PATH: waits (up to five minutes) for a process whose whole
 # command line is PATH, and gives its pid.
 until_running() {
   local i
-  for ((i = 0; i < 600; i++)); do
+  for ((i = 0; i < 3000; i++)); do
     pgrep -f -- "^$1\$" && return 0
     sleep 0.1
   done
@@ -152,7 +153,7 @@ if command -v script > /dev/null; then
     printf 'for i in 1 2; do "%s" %s %s; echo "iteration $i: $?"; done; echo "loop finished"\n' \
       "$PELLUX" "$command" "$program" > loop.sh
     { until_seen "loop-$command.out" '^start' || true; sleep 0.5; printf '\003'; sleep 5; printf '\003'; sleep 1; } |
-      timeout 120 script -qfec "bash loop.sh" /dev/null > "loop-$command.out" 2>&1
+      timeout 300 script -qfec "bash loop.sh" /dev/null > "loop-$command.out" 2>&1
     output=$(tr -d '\r' < "loop-$command.out")
     case "$output" in
       *"Error: Interrupted by SIGINT"*) ;;
