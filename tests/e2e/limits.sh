@@ -79,10 +79,12 @@ if command -v nim > /dev/null; then
   # Endless recursion under any stack limit ends as Clojure's does: the
   # program bounds an unlimited stack itself (here within 4 GB, which an
   # unbounded one would pass).
-  printf '(defn f [n] (+ 1 (f n)))\n(println "before")\n(println (f 1))\n' > rec.clj
+  # Both programs are named prog.clj, so that the runtime is built once.
+  mkdir rec alloc
+  printf '(defn f [n] (+ 1 (f n)))\n(println "before")\n(println (f 1))\n' > rec/prog.clj
   for stack in 8192 unlimited; do
     if [ -n "$sanitized" ]; then limit=unlimited; else limit=4000000; fi
-    (ulimit -s "$stack" && ulimit -v "$limit" && TMPDIR=$WORK/tmp exec "$PELLUX" exec rec.clj) > rec.out 2> rec.err
+    (ulimit -s "$stack" && ulimit -v "$limit" && TMPDIR=$WORK/tmp exec "$PELLUX" exec rec/prog.clj) > rec.out 2> rec.err
     expect "stack $stack, endless recursion: status" 1 "$?"
     expect "stack $stack, endless recursion: output before" before "$(cat rec.out)"
     expect "stack $stack, endless recursion: report" \
@@ -92,12 +94,12 @@ if command -v nim > /dev/null; then
   # A program that runs out of memory gets the same two-line report as any
   # other error of the program.
   if [ -z "$sanitized" ]; then
-    printf '(defn grow [s n] (if (zero? n) s (grow (str s s) (dec n))))\n(println "start")\n(println (count (grow "x" 64)))\n' > alloc.clj
-    (ulimit -v 3000000 && TMPDIR=$WORK/tmp exec "$PELLUX" exec alloc.clj) > alloc.out 2> alloc.err
+    printf '(defn grow [s n] (if (zero? n) s (grow (str s s) (dec n))))\n(println "start")\n(println (count (grow "x" 64)))\n' > alloc/prog.clj
+    (ulimit -v 3000000 && TMPDIR=$WORK/tmp exec "$PELLUX" exec alloc/prog.clj) > alloc.out 2> alloc.err
     expect "program out of memory: status" 1 "$?"
     expect "program out of memory: output before" start "$(cat alloc.out)"
     expect "program out of memory: report" \
-      $'alloc.clj: error: out of memory\nError: unhandled exception: out of memory [OutOfMemoryError]' "$(cat alloc.err)"
+      $'alloc/prog.clj: error: out of memory\nError: unhandled exception: out of memory [OutOfMemoryError]' "$(cat alloc.err)"
   fi
 fi
 

@@ -128,8 +128,10 @@ done
 
 # Like any command in a pipeline, the program ends at once when its reader
 # has gone, quietly and by SIGPIPE, and so does pellux.
-printf '(defn lines [i] (when (< i 1000000) (println "line" i) (lines (inc i))))\n(lines 0)\n' > many.clj
-"$PELLUX" exec many.clj 2> many.err | head -n 1 > many.out
+# (Named as the program above, whose runtime is built already.)
+mkdir pipe
+printf '(defn lines [i] (when (< i 1000000) (println "line" i) (lines (inc i))))\n(lines 0)\n' > pipe/busy.clj
+"$PELLUX" exec pipe/busy.clj 2> many.err | head -n 1 > many.out
 statuses=("${PIPESTATUS[@]}")
 expect "closed pipe: status" 141 "${statuses[0]}"
 expect "closed pipe: what the reader got" "line 0" "$(cat many.out)"
