@@ -8,18 +8,24 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pellux/files.hpp"
+#include "types/types.hpp"
 #include "support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace pellux::test_support;
+
+constexpr uid_t otherUser = 4242;
+
+bool isRoot() { return ::geteuid() == 0; }
 
 // ---- compile's output ----------------------------------------------------------
 
@@ -54,6 +60,42 @@ TEST(WriteFile, ASymbolicLinkIsReplacedAtItsTarget) {
   writeText(scratch / "dangling.nim", "made\n");
   EXPECT_EQ(contentOf(scratch / "real/later.nim"), "made\n");
   EXPECT_EQ(namesIn(scratch / "real"), (std::vector<std::string>{"later.nim", "out.nim"}));
+}
+
+TEST(WriteFile, FollowsAndReplacesOnlyWhatTheKernelWouldLetItThere) {
+  if (!isRoot()) GTEST_SKIP() << "needs files of another user";
+  Scratch scratch;
+  putFile(scratch / "precious", "precious\n");
+  const std::string shared = makeDir(scratch / "shared", 01777);
+  // Another user's link in a directory that others may write to.
+  const std::string theirLink = shared + "/out.nim";
+  fs::create_symlink(scratch / "precious", theirLink);
+  ASSERT_EQ(::lchown(theirLink.c_str(), otherUser, otherUser), 0);
+  EXPECT_EQ(failureOf([&] { writeText(theirLink, "x"); }), "cannot open: " + theirLink);
+  EXPECT_EQ(contentOf(scratch / "precious"), "precious\n");
+  // Another user's file there.
+  const std::string theirFile = shared + "/file.nim";
+  putFile(theirFile, "theirs\n");
+  ASSERT_EQ(::chown(theirFile.c_str(), otherUser, otherUser), 0);
+  EXPECT_EQ(failureOf([&] { writeText(theirFile, "x"); }), "cannot open: " + theirFile);
+  EXPECT_EQ(contentOf(theirFile), "theirs\n");
+  // The user's own link there is followed.
+  const std::string ownLink = shared + "/own.nim";
+  fs::create_symlink(scratch / "mine.nim", ownLink);
+  writeText(ownLink, "mine\n");
+  EXPECT_EQ(contentOf(scratch / "mine.nim"), "mine\n");
+  // In a directory nobody else may write to, another user's file is
+  // replaced, but the new file is the user's, without the old one's bits.
+  const std::string given = scratch / "given.nim";
+  putFile(given, "old\n");
+  ASSERT_EQ(::chown(given.c_str(), otherUser, otherUser), 0);
+  ASSERT_EQ(::chmod(given.c_str(), 0666), 0);
+  Umask umask(022);
+  writeText(given, "new\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(given.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 TEST(WriteFile, DevicesAreWrittenIntoAndDirectoriesRefused) {
@@ -91,6 +133,17 @@ TEST(WriteFile, AFailedWriteLeavesTheOldFileAndNoOther) {
 }
 
 // ---- Reading -----------------------------------------------------------------------
+
+TEST(ReadFile, ARegularFileIsJudgedByItsSizeBeforeItIsRead) {
+  Scratch scratch;
+  putFile(scratch / "f", "abcdef");
+  auto refuseOverFive = [](std::uint64_t size) {
+    if (size > 5) throw pellux::ReaderError("too large: " + std::to_string(size), 0);
+  };
+  EXPECT_EQ(failureOf([&] { pellux::readFile(scratch / "f", SIZE_MAX, refuseOverFive); }), "too large: 6");
+  // A device has no size to judge: it is read up to the limit.
+  EXPECT_EQ(pellux::readFile("/dev/zero", 8, refuseOverFive), std::string(8, '\0'));
+}
 
 TEST(ReadFile, StopsAtTheLimit) {
   EXPECT_EQ(pellux::readFile("/dev/zero", 100000), std::string(100000, '\0'));

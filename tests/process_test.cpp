@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pellux/process.hpp"
+#include "pellux/stop.hpp"
 #include "support.hpp"
 
 namespace {
@@ -40,8 +41,15 @@ class SigpipeIgnored : public ::testing::Test {
 
 TEST_F(SigpipeIgnored, ChildrenGetTheDefaultAndTheCallerKeepsItsOwn) {
   // An ignored signal would survive into the shell, and "kill" would then
-  // leave it running to "exit 7".
-  EXPECT_EQ(pellux::execCmd("kill -PIPE $$; exit 7"), 128 + SIGPIPE);
+  // leave it running to "exit 7". A child that dies of it ends the command
+  // quietly by the same signal.
+  try {
+    pellux::execCmd("kill -PIPE $$; exit 7");
+    ADD_FAILURE() << "the shell went on to exit 7";
+  } catch (const pellux::CommandStop& stop) {
+    EXPECT_EQ(stop.signal, SIGPIPE);
+    EXPECT_EQ(stop.line, "");
+  }
   struct sigaction now {};
   ASSERT_EQ(sigaction(SIGPIPE, nullptr, &now), 0);
   EXPECT_EQ(now.sa_handler, SIG_IGN);
@@ -70,13 +78,25 @@ TEST(ExecCmd, WorksWithSigchldIgnored) {
   EXPECT_EQ(pellux::execCmd("exit 4"), 4);
 }
 
+TEST(ExecCmd, TheChildsTemporaryDirectoryCanBeGiven) {
+  ::setenv("TEMP", "temp-kept", 1);
+  pellux::ChildSetup setup;
+  setup.tempDir = "/given/dir";
+  EXPECT_EQ(pellux::execCmd("test \"$TMPDIR\" = /given/dir && test \"$TEMP\" = temp-kept", setup), 0);
+  setup.privateFiles = true;
+  EXPECT_EQ(pellux::execCmd("test \"$(umask)\" = 0077", setup), 0);
+  ::unsetenv("TEMP");
+}
+
 TEST(ExecCmd, OutputCanGoToStandardError) {
   Scratch scratch;
   const std::string file = scratch / "stderr";
   const int saved = ::dup(STDERR_FILENO);
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(fd, STDERR_FILENO);
-  const int status = pellux::execCmd("echo to-stderr", pellux::ChildOutput::toStderr);
+  pellux::ChildSetup setup;
+  setup.output = pellux::ChildOutput::toStderr;
+  const int status = pellux::execCmd("echo to-stderr", setup);
   ::dup2(saved, STDERR_FILENO);
   ::close(fd);
   ::close(saved);

@@ -543,23 +543,29 @@ TEST(SemanticLiterals, LargeConstantsAreBuiltFromADescription) {
     for (int i = 0; i < count; ++i) text += " 0";
     return text;
   };
-  // 63 values stay a call; 64 are described, every kind of constant in
-  // its own form (a double by its bits), quoted forms as data.
-  EXPECT_NE(bodyOf("(println [" + zeros(63) + "])").find("rtMakeVector([rtInt(0), "), std::string::npos);
-  const std::string described = bodyOf("(println [1 -2 3.5 \"a\\\"b\" :k nil true false 'x '(y [z])" + zeros(54) + "])");
-  std::string expected = "rtLiteral(\"v64:i1;i-2;d400c000000000000s3:a\\\"bk1:kntfy1:xl2:y1:yv1:y1:z";
-  for (int i = 0; i < 54; ++i) expected += "i0;";
+  // A constant of 63 values stays a call; one of 64 is described, every
+  // kind of value in its own form (a double by its bits), quoted forms as
+  // data.
+  EXPECT_NE(moduleOf("(println [" + zeros(63) + "])").find("rtMakeVector([rtInt(0), "), std::string::npos);
+  const std::string described =
+      moduleOf("(println [1 -2 3.5 \"a\\\"b\" :k nil true false \\x 1N 1/2 1.5M 'x '(y [z] #{} {:a 1})" + zeros(50) + "])");
+  std::string expected =
+      "rtLiteral(\"v64:i1;i-2;d400c000000000000s3:a\\\"bk1:kntfc120;B1:1r1:1r1:2D3:1.5y1:xl4:y1:yv1:y1:zh0:m2:k1:ai1;";
+  for (int i = 0; i < 50; ++i) expected += "i0;";
   EXPECT_NE(described.find(expected + "\")"), std::string::npos) << described;
   std::string symbols;
   for (int i = 0; i < 64; ++i) symbols += " s";
   std::string list = "rtLiteral(\"l64:";
   for (int i = 0; i < 64; ++i) list += "y1:s";
-  EXPECT_NE(bodyOf("(println '(" + symbols + "))").find(list + "\")"), std::string::npos);
-  // What is not constant stays code: a name, a call; a nested constant
-  // large enough is still described.
-  const std::string mixed = bodyOf("(def a 1)\n(println [a" + zeros(63) + "] [(inc 1)" + zeros(63) + "] [a [" + zeros(64) + "]])");
-  EXPECT_EQ(mixed.find("rtLiteral(\"v64:i0;"), mixed.rfind("rtLiteral(\""));
+  EXPECT_NE(moduleOf("(println '(" + symbols + "))").find(list + "\")"), std::string::npos);
+  // What is not constant stays code, a name or a call in it; a constant
+  // large enough inside is still described, and one with a regex is not,
+  // since each regex literal is a pattern of its own.
+  const std::string mixed =
+      moduleOf("(def a 1)\n(println [a" + zeros(63) + "] [(inc 1)" + zeros(63) + "] [a [" + zeros(64) + "]])");
   EXPECT_NE(mixed.find("rtLiteral(\"v64:i0;"), std::string::npos);
+  EXPECT_EQ(mixed.find("rtLiteral(\"v64:i0;"), mixed.rfind("rtLiteral(\""));
+  EXPECT_EQ(moduleOf("(println [#\"x\"" + zeros(64) + "])").find("rtLiteral("), std::string::npos);
 }
 
 TEST(SemanticModule, TheSourceFileIsNamedWithoutItsControlBytes) {

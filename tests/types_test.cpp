@@ -1,11 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "types/printable.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
 namespace {
+
+TEST(Printable, ControlBytesAndBrokenUtf8AreShownEscaped) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"plain text, 1/2 = 0.5", "plain text, 1/2 = 0.5"},
+      {"a\nb\rc\td", "a\\x0ab\\x0dc\\x09d"},
+      {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f"},
+      {std::string_view("\0", 1), "\\x00"},
+      {"caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x99\x82", "caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x99\x82"},
+      // C1 controls written in UTF-8: U+0085 (next line), U+009B (CSI).
+      {"\xC2\x85\xC2\x9B\xC2\xA0", "\\xc2\\x85\\xc2\\x9b\xC2\xA0"},
+      // A lone continuation byte, a cut sequence, an overlong form, a
+      // surrogate, a code point above U+10FFFF.
+      {"\x80 \xC3 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80",
+       "\\x80 \\xc3 \\xc0\\xaf \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80"},
+      {"\xE2\x9C", "\\xe2\\x9c"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(printable(text), shown) << text;
+}
 
 TEST(Printer, KindNames) {
   const char* names[] = {"ckNil",     "ckBool",   "ckInt",   "ckFloat",  "ckString", "ckKeyword", "ckSymbol",

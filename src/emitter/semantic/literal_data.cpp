@@ -5,6 +5,7 @@
 
 #include "emitter/semantic/nim_literals.hpp"
 #include "emitter/semantic/translation.hpp"
+#include "text/number_text.hpp"
 
 namespace pellux::semantic {
 

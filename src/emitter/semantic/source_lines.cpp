@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "text/lines.hpp"
-#include "types/types.hpp"
+#include "text/number_text.hpp"
 
 namespace pellux::semantic {
 
