@@ -27,8 +27,8 @@ proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal =
     let key = args[0]
     if not rtIsIntegerKind(key): rtThrow("IllegalArgumentException", "Key must be integer", pos)
     let k = rtIntValue(key)
-    if k < 0 or k >= f.vec.cnt: rtIndexError(k, f.vec.cnt, pos)
-    result = rtVecAt(f.vec, int(k))
+    if k < 0 or k >= rtVecCount(f): rtIndexError(k, rtVecCount(f), pos)
+    result = rtVecAt(f, int(k))
   of rtkKeyword, rtkSymbol:
     if args.len < 1 or args.len > 2:
       rtArityError(args.len, (if f.kind == rtkKeyword: ":" & f.name.full else: "clojure.lang.Symbol"), pos)

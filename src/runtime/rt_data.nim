@@ -28,7 +28,7 @@ proc rtGetImpl(coll, key, notFound: RtVal, pos: RtPos): RtVal =
   of rtkVector:
     if not rtIsIntegerKind(key): return notFound
     let k = rtIntValue(key)
-    if k >= 0 and k < coll.vec.cnt: rtVecAt(coll.vec, int(k)) else: notFound
+    if k >= 0 and k < rtVecCount(coll): rtVecAt(coll, int(k)) else: notFound
   of rtkString:
     if not rtNumeric(key): return notFound
     let k = (if rtIsIntegerKind(key): rtIntValue(key) else: int64(cast[int32](rtJavaLong(rtToFloat(key)))))
@@ -52,7 +52,7 @@ proc rtContainsB(coll, key: RtVal, pos: RtPos): bool =
   of rtkVector:
     if not rtIsIntegerKind(key): return false
     let k = rtIntValue(key)
-    k >= 0 and k < coll.vec.cnt
+    k >= 0 and k < rtVecCount(coll)
   of rtkString:
     if not rtNumeric(key): return false
     let k = (if rtIsIntegerKind(key): rtIntValue(key) else: rtJavaLong(rtToFloat(key)))
@@ -73,7 +73,7 @@ proc rtFind*(coll, key: RtVal, pos: RtPos): RtVal =
     var v: RtVal
     if rtMapGet(coll.map, key, v, pos): rtMapEntry(key, v) else: rtNil
   of rtkVector:
-    if rtContainsB(coll, key, pos): rtMapEntry(key, rtVecAt(coll.vec, int(rtIntValue(key)))) else: rtNil
+    if rtContainsB(coll, key, pos): rtMapEntry(key, rtVecAt(coll, int(rtIntValue(key)))) else: rtNil
   else: rtCastError(coll, "java.util.Map", pos)
 proc rtFind*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 2, 2, "find", pos)
@@ -81,7 +81,7 @@ proc rtFind*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 proc rtEntryPart(e: RtVal, k: int, pos: RtPos): RtVal =
   if e.kind != rtkVector or not e.vec.entry: rtCastError(e, "java.util.Map$Entry", pos)
-  rtVecAt(e.vec, k)
+  rtVecAt(e, k)
 
 proc rtKey*(e: RtVal, pos: RtPos): RtVal = rtEntryPart(e, 0, pos)
 proc rtKey*(args: openArray[RtVal], pos: RtPos): RtVal =
@@ -121,9 +121,9 @@ proc rtAssoc1(coll, key, val: RtVal, pos: RtPos): RtVal =
   of rtkVector:
     if not rtIsIntegerKind(key): rtThrow("IllegalArgumentException", "Key must be integer", pos)
     let k = rtIntValue(key)
-    if k == coll.vec.cnt: rtVecVal(rtVecConj(coll.vec, val))
-    elif k >= 0 and k < coll.vec.cnt: rtVecVal(rtVecAssoc(coll.vec, int(k), val))
-    else: rtIndexError(k, coll.vec.cnt, pos)
+    if k == rtVecCount(coll): rtVecConj(coll, val)
+    elif k >= 0 and k < rtVecCount(coll): rtVecAssoc(coll, int(k), val)
+    else: rtIndexError(k, rtVecCount(coll), pos)
   else: rtCastError(coll, "clojure.lang.Associative", pos)
 
 proc rtAssoc*(args: openArray[RtVal], pos: RtPos): RtVal =
@@ -162,7 +162,7 @@ proc rtConsOf*(args: openArray[RtVal], pos: RtPos): RtVal =
 proc rtPeek*(coll: RtVal, pos: RtPos): RtVal =
   case coll.kind
   of rtkNil: rtNil
-  of rtkVector: (if coll.vec.cnt == 0: rtNil else: rtVecAt(coll.vec, coll.vec.cnt - 1))
+  of rtkVector: (if rtVecCount(coll) == 0: rtNil else: rtVecAt(coll, rtVecCount(coll) - 1))
   of rtkList: (if coll.lst == nil: rtNil else: coll.lst.head)
   else: rtCastError(coll, "clojure.lang.IPersistentStack", pos)
 proc rtPeek*(args: openArray[RtVal], pos: RtPos): RtVal =
@@ -173,8 +173,8 @@ proc rtPop*(coll: RtVal, pos: RtPos): RtVal =
   case coll.kind
   of rtkNil: rtNil
   of rtkVector:
-    if coll.vec.cnt == 0: rtThrow("IllegalStateException", "Can't pop empty vector", pos)
-    rtVecVal(rtVecPop(coll.vec))
+    if rtVecCount(coll) == 0: rtThrow("IllegalStateException", "Can't pop empty vector", pos)
+    rtVecPop(coll)
   of rtkList:
     if coll.lst == nil: rtThrow("IllegalStateException", "Can't pop empty list", pos)
     rtListVal(coll.lst.tail)
@@ -343,9 +343,8 @@ proc rtVec*(coll: RtVal, pos: RtPos): RtVal =
   if coll.kind == rtkVector and not coll.vec.entry: return coll
   if not rtIsSeqable(coll):
     rtThrow("RuntimeException", "Unable to convert: class " & rtClassName(coll) & " to Object[]", pos)
-  var v = rtEmptyVecRef()
-  for x in rtItems(coll): v = rtVecConj(v, x)
-  rtVecVal(v)
+  result = rtEmptyVec()
+  for x in rtItems(coll): result = rtVecConj(result, x)
 proc rtVec*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, 1, "vec", pos)
   rtVec(args[0], pos)
@@ -358,7 +357,7 @@ proc rtSeq*(args: openArray[RtVal], pos: RtPos): RtVal =
 proc rtEmpty*(coll: RtVal, pos: RtPos): RtVal =
   case coll.kind
   of rtkList, rtkSeq: rtEmptyListVal
-  of rtkVector: (if coll.vec.entry: rtNil else: rtVecVal(rtEmptyVecRef()))
+  of rtkVector: (if coll.vec.entry: rtNil else: rtEmptyVec())
   of rtkMap: rtMapVal(rtEmptyLike(coll.map))
   of rtkSet: rtSetVal(RtSetRef(m: rtEmptyLike(coll.set.m)))
   else: rtNil
@@ -377,11 +376,10 @@ proc rtSubvec*(args: openArray[RtVal], pos: RtPos): RtVal =
   let v = args[0]
   let start = rtIndexOf(args[1], pos)
   if v.kind != rtkVector: rtCastError(v, "clojure.lang.IPersistentVector", pos)
-  let stop = (if args.len == 3: rtIndexOf(args[2], pos) else: int64(v.vec.cnt))
-  if start < 0 or stop < start or stop > v.vec.cnt: rtIndexError(stop, v.vec.cnt, pos)
-  var r = rtEmptyVecRef()
-  for k in start ..< stop: r = rtVecConj(r, rtVecAt(v.vec, int(k)))
-  rtVecVal(r)
+  let stop = (if args.len == 3: rtIndexOf(args[2], pos) else: int64(rtVecCount(v)))
+  if start < 0 or stop < start or stop > rtVecCount(v): rtIndexError(stop, rtVecCount(v), pos)
+  result = rtEmptyVec()
+  for k in start ..< stop: result = rtVecConj(result, rtVecAt(v, int(k)))
 
 proc rtSecond*(coll: RtVal, pos: RtPos): RtVal = rtFirst(rtNext(coll, pos), pos)
 proc rtSecond*(args: openArray[RtVal], pos: RtPos): RtVal =
@@ -390,7 +388,7 @@ proc rtSecond*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 proc rtLast*(coll: RtVal, pos: RtPos): RtVal =
   if coll.kind == rtkVector:
-    return (if coll.vec.cnt == 0: rtNil else: rtVecAt(coll.vec, coll.vec.cnt - 1))
+    return (if rtVecCount(coll) == 0: rtNil else: rtVecAt(coll, rtVecCount(coll) - 1))
   if not rtIsSeqable(coll): rtNoSeq(coll, pos)
   result = rtNil
   for x in rtItems(coll): result = x

@@ -14,14 +14,14 @@ proc rtCategory(v: RtVal): int =
 
 proc rtSequentialEquiv(a, b: RtVal): bool =
   if a.kind == rtkVector and b.kind == rtkVector:
-    if a.vec.cnt != b.vec.cnt: return false
-    for k in 0 ..< a.vec.cnt:
-      if not rtEquiv(rtVecAt(a.vec, k), rtVecAt(b.vec, k)): return false
+    if rtVecCount(a) != rtVecCount(b): return false
+    for k in 0 ..< rtVecCount(a):
+      if not rtEquiv(rtVecAt(a, k), rtVecAt(b, k)): return false
     return true
   if a.kind == rtkList and b.kind == rtkList:
     if rtCountOf(a, 0) != rtCountOf(b, 0): return false
-    var x = a.lst
-    var y = b.lst
+    var x {.cursor.} = a.lst
+    var y {.cursor.} = b.lst
     while x != nil:
       if not rtEquiv(x.head, y.head): return false
       x = x.tail
@@ -63,9 +63,16 @@ proc rtEquiv(a, b: RtVal): bool =
       if not rtMapGet(b.set.m, k, other, 0): return false
     true
 
+# The kinds held in the value compare here, inline; the rest go to rtEquiv.
 proc rtEqB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
-  if a.kind == rtkInt and b.kind == rtkInt: a.i == b.i
-  else: rtEquiv(a, b)
+  if a.kind == b.kind:
+    case a.kind
+    of rtkInt: return a.i == b.i
+    of rtkChar: return a.c == b.c
+    of rtkBool: return a.b == b.b
+    of rtkNil: return true
+    else: discard
+  rtEquiv(a, b)
 
 proc rtEq*(a, b: RtVal, pos: RtPos): RtVal = rtBool(rtEqB(a, b, pos))
 proc rtNotEq*(a, b: RtVal, pos: RtPos): RtVal = rtBool(not rtEqB(a, b, pos))
@@ -163,9 +170,9 @@ proc rtCompare(a, b: RtVal, pos: RtPos): int =
     (if a.b == b.b: 0 elif a.b: 1 else: -1)
   of rtkVector:
     if b.kind != rtkVector: rtCastError(b, "clojure.lang.IPersistentVector", pos)
-    if a.vec.cnt != b.vec.cnt: return (if a.vec.cnt < b.vec.cnt: -1 else: 1)
-    for k in 0 ..< a.vec.cnt:
-      let c = rtCompare(rtVecAt(a.vec, k), rtVecAt(b.vec, k), pos)
+    if rtVecCount(a) != rtVecCount(b): return (if rtVecCount(a) < rtVecCount(b): -1 else: 1)
+    for k in 0 ..< rtVecCount(a):
+      let c = rtCompare(rtVecAt(a, k), rtVecAt(b, k), pos)
       if c != 0: return c
     0
   else:

@@ -16,33 +16,47 @@ proc rtBitIndex(bitmap, bit: uint32): int {.inline.} = int(rtPopcount(bitmap and
 
 proc rtEmptyBitmapNode(): RtHNode = RtHNode(kind: rhBitmap)
 
+template rtKidAt(n: RtHNode, i: int): RtHNode =
+  (if n.groups[i shr 3] == nil: nil else: n.groups[i shr 3].kids[i and 7])
+
+# The array node with kid i replaced (nil: removed), `used` kids in all.
+proc rtWithKid(n: RtHNode, i: int, kid: RtHNode, used: int): RtHNode =
+  result = RtHNode(kind: rhArray, groups: n.groups, used: used)
+  let g = n.groups[i shr 3]
+  var copy = (if g == nil: RtHGroup() else: RtHGroup(kids: g.kids))
+  copy.kids[i and 7] = kid
+  result.groups[i shr 3] = copy
+
 # ---------------------------------------------------------------- the trie
 
 proc rtHGet(node: RtHNode, hash: uint32, key: RtVal, val: var RtVal): bool =
-  var n = node
+  var n {.cursor.} = node
   var shift = 0
   while n != nil:
     case n.kind
     of rhArray:
-      n = n.kids[rtMask(hash, shift)]
+      let g {.cursor.} = n.groups[rtMask(hash, shift) shr 3]
+      if g == nil: return false
+      n = g.kids[rtMask(hash, shift) and 7]
       shift += 5
     of rhBitmap:
       let bit = rtBitpos(hash, shift)
-      if (n.bitmap and bit) == 0: return false
-      let k = rtBitIndex(n.bitmap, bit)
-      if n.slots[k].kid != nil:
-        n = n.slots[k].kid
-        shift += 5
-      elif rtEquiv(key, n.slots[k].key):
-        val = n.slots[k].val
-        return true
-      else:
-        return false
-    of rhCollision:
-      for slot in n.slots:
-        if rtEquiv(key, slot.key):
-          val = slot.val
+      if (n.datamap and bit) != 0:
+        let k = 2 * rtBitIndex(n.datamap, bit)
+        if rtEquiv(key, n.kvs[k]):
+          val = n.kvs[k + 1]
           return true
+        return false
+      if (n.nodemap and bit) == 0: return false
+      n = n.nodes[rtBitIndex(n.nodemap, bit)]
+      shift += 5
+    of rhCollision:
+      var k = 0
+      while k < n.kvs.len:
+        if rtEquiv(key, n.kvs[k]):
+          val = n.kvs[k + 1]
+          return true
+        k += 2
       return false
   false
 
@@ -53,86 +67,105 @@ proc rtHAssoc(node: RtHNode, shift: int, hash: uint32, key, val: RtVal, added: v
 proc rtHCreateNode(shift: int, key1, val1: RtVal, hash2: uint32, key2, val2: RtVal): RtHNode =
   let hash1 = rtHashOf(key1)
   if hash1 == hash2:
-    return RtHNode(kind: rhCollision, hash: hash1,
-                   slots: @[RtHSlot(key: key1, val: val1), RtHSlot(key: key2, val: val2)])
+    return RtHNode(kind: rhCollision, hash: hash1, kvs: @[key1, val1, key2, val2])
   var ignored = false
   rtHAssoc(rtHAssoc(rtEmptyBitmapNode(), shift, hash1, key1, val1, ignored), shift, hash2, key2, val2, ignored)
+
+proc rtCopyBitmap(n: RtHNode): RtHNode {.inline.} =
+  RtHNode(kind: rhBitmap, datamap: n.datamap, nodemap: n.nodemap, kvs: n.kvs, nodes: n.nodes)
 
 # The node with key set to val; the same node where nothing changes.
 proc rtHAssoc(node: RtHNode, shift: int, hash: uint32, key, val: RtVal, added: var bool): RtHNode =
   case node.kind
   of rhArray:
     let idx = rtMask(hash, shift)
-    let kid = node.kids[idx]
+    let kid {.cursor.} = rtKidAt(node, idx)
     if kid == nil:
-      result = RtHNode(kind: rhArray, kids: node.kids, used: node.used + 1)
-      result.kids[idx] = rtHAssoc(rtEmptyBitmapNode(), shift + 5, hash, key, val, added)
-    else:
-      let n = rtHAssoc(kid, shift + 5, hash, key, val, added)
-      if n == kid: return node
-      result = RtHNode(kind: rhArray, kids: node.kids, used: node.used)
-      result.kids[idx] = n
+      return rtWithKid(node, idx, rtHAssoc(rtEmptyBitmapNode(), shift + 5, hash, key, val, added), node.used + 1)
+    let n = rtHAssoc(kid, shift + 5, hash, key, val, added)
+    if n == kid: return node
+    result = rtWithKid(node, idx, n, node.used)
   of rhBitmap:
     let bit = rtBitpos(hash, shift)
-    let idx = rtBitIndex(node.bitmap, bit)
-    if (node.bitmap and bit) != 0:
-      let kid = node.slots[idx].kid
-      if kid != nil:
-        let n = rtHAssoc(kid, shift + 5, hash, key, val, added)
-        if n == kid: return node
-        result = RtHNode(kind: rhBitmap, bitmap: node.bitmap, slots: node.slots)
-        result.slots[idx].kid = n
-      elif rtEquiv(key, node.slots[idx].key):
-        if rtSame(val, node.slots[idx].val): return node
-        result = RtHNode(kind: rhBitmap, bitmap: node.bitmap, slots: node.slots)
-        result.slots[idx].val = val
-      else:
-        added = true
-        result = RtHNode(kind: rhBitmap, bitmap: node.bitmap, slots: node.slots)
-        result.slots[idx] = RtHSlot(kid: rtHCreateNode(shift + 5, node.slots[idx].key,
-                                                      node.slots[idx].val, hash, key, val))
+    if (node.nodemap and bit) != 0:
+      let j = rtBitIndex(node.nodemap, bit)
+      let kid = node.nodes[j]
+      let n = rtHAssoc(kid, shift + 5, hash, key, val, added)
+      if n == kid: return node
+      result = rtCopyBitmap(node)
+      result.nodes[j] = n
+    elif (node.datamap and bit) != 0:
+      let k = 2 * rtBitIndex(node.datamap, bit)
+      if rtEquiv(key, node.kvs[k]):
+        if rtSame(val, node.kvs[k + 1]): return node
+        result = rtCopyBitmap(node)
+        result.kvs[k + 1] = val
+        return
+      # Two keys in one slot: a node below takes both, in the slot's place.
+      added = true
+      let below = rtHCreateNode(shift + 5, node.kvs[k], node.kvs[k + 1], hash, key, val)
+      let j = rtBitIndex(node.nodemap, bit)
+      result = RtHNode(kind: rhBitmap, datamap: node.datamap xor bit, nodemap: node.nodemap or bit,
+                       kvs: newSeqOfCap[RtVal](node.kvs.len - 2), nodes: newSeqOfCap[RtHNode](node.nodes.len + 1))
+      for i, x in node.kvs:
+        if i != k and i != k + 1: result.kvs.add x
+      for i in 0 ..< j: result.nodes.add node.nodes[i]
+      result.nodes.add below
+      for i in j ..< node.nodes.len: result.nodes.add node.nodes[i]
     else:
-      let n = int(rtPopcount(node.bitmap))
+      let n = int(rtPopcount(node.datamap or node.nodemap))
       if n >= 16:
         # A full bitmap node becomes an array node of 32 kids.
-        var kids = newSeq[RtHNode](32)
+        var kids: array[32, RtHNode]
         kids[rtMask(hash, shift)] = rtHAssoc(rtEmptyBitmapNode(), shift + 5, hash, key, val, added)
+        var d = 0
         var j = 0
         for i in 0 ..< 32:
-          if ((node.bitmap shr i) and 1) != 0:
-            let slot = node.slots[j]
-            if slot.kid != nil: kids[i] = slot.kid
-            else:
-              var ignored = false
-              kids[i] = rtHAssoc(rtEmptyBitmapNode(), shift + 5, rtHashOf(slot.key), slot.key, slot.val, ignored)
+          let b = 1'u32 shl i
+          if (node.datamap and b) != 0:
+            var ignored = false
+            kids[i] = rtHAssoc(rtEmptyBitmapNode(), shift + 5, rtHashOf(node.kvs[d]), node.kvs[d], node.kvs[d + 1], ignored)
+            d += 2
+          elif (node.nodemap and b) != 0:
+            kids[i] = node.nodes[j]
             inc j
-        return RtHNode(kind: rhArray, kids: kids, used: n + 1)
+        result = RtHNode(kind: rhArray, used: n + 1)
+        for g in 0 ..< 4:
+          var group = RtHGroup()
+          for i in 0 ..< 8: group.kids[i] = kids[8 * g + i]
+          result.groups[g] = group
+        return
       added = true
-      var slots = newSeqOfCap[RtHSlot](n + 1)
-      for k in 0 ..< idx: slots.add node.slots[k]
-      slots.add RtHSlot(key: key, val: val)
-      for k in idx ..< n: slots.add node.slots[k]
-      result = RtHNode(kind: rhBitmap, bitmap: node.bitmap or bit, slots: slots)
+      let k = 2 * rtBitIndex(node.datamap, bit)
+      result = RtHNode(kind: rhBitmap, datamap: node.datamap or bit, nodemap: node.nodemap,
+                       kvs: newSeqOfCap[RtVal](node.kvs.len + 2), nodes: node.nodes)
+      for i in 0 ..< k: result.kvs.add node.kvs[i]
+      result.kvs.add key
+      result.kvs.add val
+      for i in k ..< node.kvs.len: result.kvs.add node.kvs[i]
   of rhCollision:
     if hash == node.hash:
-      for k, slot in node.slots:
-        if rtEquiv(key, slot.key):
-          if rtSame(val, slot.val): return node
-          result = RtHNode(kind: rhCollision, hash: node.hash, slots: node.slots)
-          result.slots[k].val = val
+      var k = 0
+      while k < node.kvs.len:
+        if rtEquiv(key, node.kvs[k]):
+          if rtSame(val, node.kvs[k + 1]): return node
+          result = RtHNode(kind: rhCollision, hash: node.hash, kvs: node.kvs)
+          result.kvs[k + 1] = val
           return
+        k += 2
       added = true
-      result = RtHNode(kind: rhCollision, hash: node.hash, slots: node.slots)
-      result.slots.add RtHSlot(key: key, val: val)
+      result = RtHNode(kind: rhCollision, hash: node.hash, kvs: node.kvs)
+      result.kvs.add key
+      result.kvs.add val
     else:
-      let nest = RtHNode(kind: rhBitmap, bitmap: rtBitpos(node.hash, shift), slots: @[RtHSlot(kid: node)])
+      let nest = RtHNode(kind: rhBitmap, nodemap: rtBitpos(node.hash, shift), nodes: @[node])
       result = rtHAssoc(nest, shift, hash, key, val, added)
 
 proc rtHWithout(node: RtHNode, shift: int, hash: uint32, key: RtVal): RtHNode =
   case node.kind
   of rhArray:
     let idx = rtMask(hash, shift)
-    let kid = node.kids[idx]
+    let kid {.cursor.} = rtKidAt(node, idx)
     if kid == nil: return node
     let n = rtHWithout(kid, shift + 5, hash, key)
     if n == kid: return node
@@ -141,60 +174,90 @@ proc rtHWithout(node: RtHNode, shift: int, hash: uint32, key: RtVal): RtHNode =
         # Packed back into a bitmap node of the remaining kids.
         result = RtHNode(kind: rhBitmap)
         for i in 0 ..< 32:
-          if i != idx and node.kids[i] != nil:
-            result.slots.add RtHSlot(kid: node.kids[i])
-            result.bitmap = result.bitmap or (1'u32 shl i)
+          let other {.cursor.} = rtKidAt(node, i)
+          if i != idx and other != nil:
+            result.nodes.add other
+            result.nodemap = result.nodemap or (1'u32 shl i)
         return
-      result = RtHNode(kind: rhArray, kids: node.kids, used: node.used - 1)
-      result.kids[idx] = nil
-    else:
-      result = RtHNode(kind: rhArray, kids: node.kids, used: node.used)
-      result.kids[idx] = n
+      return rtWithKid(node, idx, nil, node.used - 1)
+    result = rtWithKid(node, idx, n, node.used)
   of rhBitmap:
     let bit = rtBitpos(hash, shift)
-    if (node.bitmap and bit) == 0: return node
-    let idx = rtBitIndex(node.bitmap, bit)
-    let kid = node.slots[idx].kid
-    if kid != nil:
+    if (node.nodemap and bit) != 0:
+      let j = rtBitIndex(node.nodemap, bit)
+      let kid = node.nodes[j]
       let n = rtHWithout(kid, shift + 5, hash, key)
       if n == kid: return node
       if n != nil:
-        result = RtHNode(kind: rhBitmap, bitmap: node.bitmap, slots: node.slots)
-        result.slots[idx].kid = n
+        result = rtCopyBitmap(node)
+        result.nodes[j] = n
         return
-    elif not rtEquiv(key, node.slots[idx].key):
-      return node
-    if node.bitmap == bit: return nil
-    result = RtHNode(kind: rhBitmap, bitmap: node.bitmap xor bit, slots: node.slots)
-    result.slots.delete(idx)
+      if node.datamap == 0 and node.nodemap == bit: return nil
+      result = RtHNode(kind: rhBitmap, datamap: node.datamap, nodemap: node.nodemap xor bit,
+                       kvs: node.kvs, nodes: node.nodes)
+      result.nodes.delete(j)
+      return
+    if (node.datamap and bit) == 0: return node
+    let k = 2 * rtBitIndex(node.datamap, bit)
+    if not rtEquiv(key, node.kvs[k]): return node
+    if node.nodemap == 0 and node.datamap == bit: return nil
+    result = RtHNode(kind: rhBitmap, datamap: node.datamap xor bit, nodemap: node.nodemap,
+                     kvs: newSeqOfCap[RtVal](node.kvs.len - 2), nodes: node.nodes)
+    for i, x in node.kvs:
+      if i != k and i != k + 1: result.kvs.add x
   of rhCollision:
-    for k, slot in node.slots:
-      if rtEquiv(key, slot.key):
-        if node.slots.len == 1: return nil
-        result = RtHNode(kind: rhCollision, hash: node.hash, slots: node.slots)
-        result.slots.delete(k)
+    var k = 0
+    while k < node.kvs.len:
+      if rtEquiv(key, node.kvs[k]):
+        if node.kvs.len == 2: return nil
+        result = RtHNode(kind: rhCollision, hash: node.hash, kvs: newSeqOfCap[RtVal](node.kvs.len - 2))
+        for i, x in node.kvs:
+          if i != k and i != k + 1: result.kvs.add x
         return
+      k += 2
     result = node
 
-# The entries in Clojure's order: a bitmap node's slots by hash bits, an
-# array node's kids by index, each node below in place.
+# The entries in Clojure's order: a bitmap node's slots by hash bits (an
+# entry, or the node below in its place), an array node's kids by index.
 iterator rtHEntries(root: RtHNode): (RtVal, RtVal) =
-  var stack: seq[(RtHNode, int)]
-  if root != nil: stack.add((root, 0))
+  # Each level: the node, the next slot to look at, and how many of its
+  # entries and nodes come before that slot.
+  var stack: seq[tuple[node: RtHNode, slot, data, kid: int]]
+  if root != nil: stack.add((root, 0, 0, 0))
   while stack.len > 0:
-    let (node, at) = stack[^1]
-    let width = (if node.kind == rhArray: 32 else: node.slots.len)
-    if at >= width:
-      discard stack.pop()
-      continue
-    stack[^1][1] = at + 1
+    let top = stack.high
+    let node {.cursor.} = stack[top].node
     case node.kind
+    of rhCollision:
+      let k = stack[top].data
+      if k >= node.kvs.len:
+        discard stack.pop()
+        continue
+      stack[top].data = k + 2
+      yield (node.kvs[k], node.kvs[k + 1])
     of rhArray:
-      if node.kids[at] != nil: stack.add((node.kids[at], 0))
-    of rhBitmap, rhCollision:
-      let slot = node.slots[at]
-      if slot.kid != nil: stack.add((slot.kid, 0))
-      else: yield (slot.key, slot.val)
+      let i = stack[top].slot
+      if i >= 32:
+        discard stack.pop()
+        continue
+      stack[top].slot = i + 1
+      let kid {.cursor.} = rtKidAt(node, i)
+      if kid != nil: stack.add((kid, 0, 0, 0))
+    of rhBitmap:
+      let i = stack[top].slot
+      if i >= 32:
+        discard stack.pop()
+        continue
+      stack[top].slot = i + 1
+      let bit = 1'u32 shl i
+      if (node.datamap and bit) != 0:
+        let k = stack[top].data
+        stack[top].data = k + 2
+        yield (node.kvs[k], node.kvs[k + 1])
+      elif (node.nodemap and bit) != 0:
+        let j = stack[top].kid
+        stack[top].kid = j + 1
+        stack.add((node.nodes[j], 0, 0, 0))
 
 # ---------------------------------------------------------------- maps
 
@@ -322,10 +385,10 @@ proc rtMakeMap*(kvs: openArray[RtVal]): RtVal = rtMakeMap(kvs, 0)
 
 proc rtSetVal(s: RtSetRef): RtVal {.inline.} = RtVal(kind: rtkSet, set: s)
 
+# A set that holds x already is itself (its element, not x, stays).
 proc rtSetConj(s: RtSetRef, x: RtVal, pos: RtPos): RtSetRef =
-  var old: RtVal
-  if rtMapGet(s.m, x, old, pos): return s
-  RtSetRef(m: rtMapAssoc(s.m, x, x, pos))
+  let m = rtMapAssoc(s.m, x, x, pos)
+  if m.cnt == s.m.cnt: s else: RtSetRef(m: m)
 
 proc rtSetDisj(s: RtSetRef, x: RtVal, pos: RtPos): RtSetRef =
   let m = rtMapWithout(s.m, x, pos)

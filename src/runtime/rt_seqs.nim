@@ -67,8 +67,8 @@ proc rtSeqOf(v: RtVal, pos: RtPos): RtVal =
   of rtkList: (if v.lst == nil: rtNil else: v)
   of rtkSeq: v
   of rtkVector:
-    if v.vec.cnt == 0: rtNil
-    else: rtSeqVal(RtSeqRef(shape: rssVec, vec: v.vec, vi: 0))
+    if rtVecCount(v) == 0: rtNil
+    else: rtSeqVal(RtSeqRef(shape: rssVec, vec: v, vi: 0))
   of rtkString:
     if v.str.s.len == 0: rtNil
     else: rtSeqVal(RtSeqRef(shape: rssStr, str: v.str, si: 0))
@@ -85,12 +85,12 @@ iterator rtItems(v: RtVal): RtVal =
     more = false
     case cur.kind
     of rtkList:
-      var c = cur.lst
+      var c {.cursor.} = cur.lst
       while c != nil:
         yield c.head
         c = c.tail
     of rtkVector:
-      for x in rtVecItems(cur.vec): yield x
+      for x in rtVecItems(cur): yield x
     of rtkString:
       let r = cur.str
       for k in 0 ..< rtUnitCount(r): yield rtChar(rtUnitAt(r, k))
@@ -102,7 +102,7 @@ iterator rtItems(v: RtVal): RtVal =
       let s = cur.sq
       case s.shape
       of rssVec:
-        for k in s.vi ..< s.vec.cnt: yield rtVecAt(s.vec, k)
+        for k in s.vi ..< rtVecCount(s.vec): yield rtVecAt(s.vec, k)
       of rssStr:
         for k in s.si ..< rtUnitCount(s.str): yield rtChar(rtUnitAt(s.str, k))
       of rssArr:
@@ -126,7 +126,7 @@ proc rtSeqFirst(s: RtSeqRef): RtVal =
 proc rtSeqRest(s: RtSeqRef): RtVal =
   case s.shape
   of rssVec:
-    if s.vi + 1 < s.vec.cnt: rtSeqVal(RtSeqRef(shape: rssVec, vec: s.vec, vi: s.vi + 1))
+    if s.vi + 1 < rtVecCount(s.vec): rtSeqVal(RtSeqRef(shape: rssVec, vec: s.vec, vi: s.vi + 1))
     else: rtEmptyListVal
   of rssStr:
     if s.si + 1 < rtUnitCount(s.str): rtSeqVal(RtSeqRef(shape: rssStr, str: s.str, si: s.si + 1))
@@ -147,7 +147,7 @@ proc rtFirst*(a: RtVal, pos: RtPos): RtVal =
   of rtkNil: rtNil
   of rtkList: (if a.lst == nil: rtNil else: a.lst.head)
   of rtkSeq: rtSeqFirst(a.sq)
-  of rtkVector: (if a.vec.cnt > 0: rtVecAt(a.vec, 0) else: rtNil)
+  of rtkVector: (if rtVecCount(a) > 0: rtVecAt(a, 0) else: rtNil)
   of rtkString: (if a.str.s.len == 0: rtNil else: rtChar(rtUnitAt(a.str, 0)))
   of rtkMap: rtMapFirst(a.map)
   of rtkSet:
@@ -169,14 +169,14 @@ proc rtCountOf(v: RtVal, pos: RtPos): int =
   case v.kind
   of rtkNil: 0
   of rtkList: (if v.lst == nil: 0 else: v.lst.cnt)
-  of rtkVector: v.vec.cnt
+  of rtkVector: rtVecCount(v)
   of rtkString: rtUnitCount(v.str)
   of rtkMap: v.map.cnt
   of rtkSet: v.set.m.cnt
   of rtkSeq:
     let s = v.sq
     case s.shape
-    of rssVec: s.vec.cnt - s.vi
+    of rssVec: rtVecCount(s.vec) - s.vi
     of rssStr: rtUnitCount(s.str) - s.si
     of rssArr: s.arr.items.len - s.ai
     of rssCons:
@@ -217,8 +217,8 @@ proc rtNthImpl(coll, idx: RtVal, notFound: RtVal, pos: RtPos): RtVal =
   case coll.kind
   of rtkNil: (if notFound.kind != rtkUnbound: notFound else: rtNil)
   of rtkVector:
-    if k < 0 or k >= coll.vec.cnt: missing(coll.vec.cnt)
-    rtVecAt(coll.vec, int(k))
+    if k < 0 or k >= rtVecCount(coll): missing(rtVecCount(coll))
+    rtVecAt(coll, int(k))
   of rtkString:
     let n = rtUnitCount(coll.str)
     if k < 0 or k >= n:
@@ -228,7 +228,7 @@ proc rtNthImpl(coll, idx: RtVal, notFound: RtVal, pos: RtPos): RtVal =
   of rtkList, rtkSeq:
     if coll.kind == rtkSeq and coll.sq.shape == rssVec:
       let s = coll.sq
-      if k < 0 or k >= s.vec.cnt - s.vi: missing(s.vec.cnt - s.vi)
+      if k < 0 or k >= rtVecCount(s.vec) - s.vi: missing(rtVecCount(s.vec) - s.vi)
       return rtVecAt(s.vec, s.vi + int(k))
     if k >= 0:
       var j = 0'i64
@@ -239,7 +239,13 @@ proc rtNthImpl(coll, idx: RtVal, notFound: RtVal, pos: RtPos): RtVal =
   else:
     rtThrow("UnsupportedOperationException", "nth not supported on this type: " & rtShortClass(coll), pos)
 
-proc rtNth*(a, b: RtVal, pos: RtPos): RtVal = rtNthImpl(a, b, RtVal(), pos)
+# An index in range of a vector or string is read inline.
+proc rtNth*(a, b: RtVal, pos: RtPos): RtVal {.inline.} =
+  if b.kind == rtkInt and b.i >= 0:
+    if a.kind == rtkVector and b.i < rtVecCount(a): return rtVecAt(a, int(b.i))
+    if a.kind == rtkString and a.str.layout == rtlAscii and b.i < a.str.s.len:
+      return rtChar(ord(a.str.s[int(b.i)]))
+  rtNthImpl(a, b, RtVal(), pos)
 proc rtNth*(a, b, notFound: RtVal, pos: RtPos): RtVal = rtNthImpl(a, b, notFound, pos)
 
 # conj onto a map: an entry or a pair [k v], or every entry of a map.
@@ -247,9 +253,9 @@ proc rtMapConj(m: RtMapRef, x: RtVal, pos: RtPos): RtMapRef =
   case x.kind
   of rtkNil: m
   of rtkVector:
-    if x.vec.cnt != 2:
+    if rtVecCount(x) != 2:
       rtThrow("IllegalArgumentException", "Vector arg to map conj must be a pair", pos)
-    rtMapAssoc(m, rtVecAt(x.vec, 0), rtVecAt(x.vec, 1), pos)
+    rtMapAssoc(m, rtVecAt(x, 0), rtVecAt(x, 1), pos)
   of rtkMap:
     var r = m
     for (k, v) in rtMapPairs(x.map): r = rtMapAssoc(r, k, v, pos)
@@ -259,7 +265,7 @@ proc rtMapConj(m: RtMapRef, x: RtVal, pos: RtPos): RtMapRef =
     var r = m
     for e in rtItems(x):
       if e.kind != rtkVector or not e.vec.entry: rtCastError(e, "java.util.Map$Entry", pos)
-      r = rtMapAssoc(r, rtVecAt(e.vec, 0), rtVecAt(e.vec, 1), pos)
+      r = rtMapAssoc(r, rtVecAt(e, 0), rtVecAt(e, 1), pos)
     r
 
 proc rtConj*(coll, x: RtVal, pos: RtPos): RtVal =
@@ -267,7 +273,7 @@ proc rtConj*(coll, x: RtVal, pos: RtPos): RtVal =
   of rtkNil: rtListCons(x, nil)
   of rtkList: rtListCons(x, coll.lst)
   of rtkSeq: rtConsCell(x, coll)
-  of rtkVector: rtVecVal(rtVecConj(coll.vec, x))
+  of rtkVector: rtVecConj(coll, x)
   of rtkMap: rtMapVal(rtMapConj(coll.map, x, pos))
   of rtkSet: rtSetVal(rtSetConj(coll.set, x, pos))
   else:
@@ -286,7 +292,7 @@ proc rtIsEmptyB(a: RtVal, pos: RtPos): bool =
   of rtkNil: true
   of rtkList: a.lst == nil
   of rtkSeq: false
-  of rtkVector: a.vec.cnt == 0
+  of rtkVector: rtVecCount(a) == 0
   of rtkString: a.str.s.len == 0
   of rtkMap: a.map.cnt == 0
   of rtkSet: a.set.m.cnt == 0

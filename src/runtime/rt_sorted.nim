@@ -86,7 +86,7 @@ proc rtSortedWithout(m: RtMapRef, key: RtVal, pos: RtPos): RtMapRef =
   RtMapRef(shape: rmsSorted, cnt: m.cnt - 1, tree: tree, cmp: m.cmp)
 
 proc rtSortedGet(m: RtMapRef, key: RtVal, val: var RtVal, pos: RtPos): bool =
-  var n = m.tree
+  var n {.cursor.} = m.tree
   while n != nil:
     let c = rtTCompare(m, key, n.key, pos)
     if c == 0:

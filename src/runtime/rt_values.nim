@@ -71,30 +71,35 @@ type
     kids: seq[RtVecNode]
     items: seq[RtVal]
 
+  # A vector's trie; its count is the value's (RtVal.aux).
   RtVecRef {.acyclic.} = ref object
-    cnt: int
     shift: int
     root: RtVecNode
     tail: RtVecNode
     entry: bool                         # a map entry, [key value]
 
-  # A hash trie's nodes, as Clojure's PersistentHashMap has them, so that
-  # a walk meets the entries in Clojure's order.
+  # A hash trie's nodes, as Clojure's PersistentHashMap has them (the same
+  # kinds, split at the same sizes), so that a walk meets the entries in
+  # Clojure's order. Inside, a bitmap node keeps its entries and the nodes
+  # below in two arrays, and an array node its 32 kids in four groups: a
+  # change copies fewer references, and each copied reference is a count
+  # to touch.
   RtHNodeKind = enum rhBitmap, rhArray, rhCollision
 
-  # An entry, or (kid set) the node below for the entries whose hash bits
-  # meet here.
-  RtHSlot = object
-    key, val: RtVal
-    kid: RtHNode
+  RtHGroup {.acyclic.} = ref object
+    kids: array[8, RtHNode]
 
   RtHNode {.acyclic.} = ref object
-    kind: RtHNodeKind
-    bitmap: uint32                      # rhBitmap: which of 32 slots are used
-    slots: seq[RtHSlot]                 # rhBitmap, rhCollision
-    kids: seq[RtHNode]                  # rhArray: 32, nil where unused
-    used: int                           # rhArray: the kids not nil
-    hash: uint32                        # rhCollision: every key's hash
+    case kind: RtHNodeKind
+    of rhBitmap, rhCollision:
+      datamap: uint32                   # rhBitmap: the slots that hold an entry
+      nodemap: uint32                   # rhBitmap: the slots that hold a node
+      kvs: seq[RtVal]                   # key, value, ... in slot order
+      nodes: seq[RtHNode]               # in slot order
+      hash: uint32                      # rhCollision: every key's hash
+    of rhArray:
+      groups: array[4, RtHGroup]        # kid i is groups[i div 8].kids[i mod 8]
+      used: int                         # the kids not nil
 
   # A sorted map's tree (AVL, persistent by path copying).
   RtTNode {.acyclic.} = ref object
@@ -134,7 +139,7 @@ type
   RtSeqRef {.acyclic.} = ref object
     case shape: RtSeqShape
     of rssVec:
-      vec: RtVecRef
+      vec: RtVal
       vi: int
     of rssStr:
       str: RtStrRef
@@ -163,8 +168,10 @@ type
 
   # Sixteen bytes: the kind and one word, which holds a number, a character
   # or a boolean itself (so arithmetic allocates nothing) and a reference to
-  # the heap object of every other kind.
+  # the heap object of every other kind; `aux`, in the room beside the kind,
+  # is a vector's count.
   RtVal* = object
+    aux: uint32
     case kind*: RtKind
     of rtkUnbound, rtkNil: discard
     of rtkBool: b: bool
@@ -195,6 +202,13 @@ type
 proc `=destroy`(v: var RtVal) {.inline.}
 proc `=copy`(dest: var RtVal, src: RtVal) {.inline.}
 proc `=sink`(dest: var RtVal, src: RtVal) {.inline.}
+
+# A value moves as two words, the way its constructors write it: a copy
+# of sixteen bytes at once could not take them from the stores just made.
+type RtWords = array[2, uint64]
+
+template rtCopyWords(dest: var RtVal, src: RtVal) =
+  cast[ptr RtWords](addr dest)[] = cast[ptr RtWords](unsafeAddr src)[]
 
 proc `=destroy`(v: var RtVal) =
   if v.kind >= rtkBig:
@@ -232,11 +246,11 @@ proc `=copy`(dest: var RtVal, src: RtVal) =
     of rtkVar: GC_ref(src.vr)
     else: discard
   `=destroy`(dest)
-  copyMem(addr dest, unsafeAddr src, sizeof(RtVal))
+  rtCopyWords(dest, src)
 
 proc `=sink`(dest: var RtVal, src: RtVal) =
   `=destroy`(dest)
-  copyMem(addr dest, unsafeAddr src, sizeof(RtVal))
+  rtCopyWords(dest, src)
 
 # ---------------------------------------------------------------- errors
 
@@ -263,7 +277,7 @@ proc rtSame*(a, b: RtVal): bool {.inline.} =
   of rtkString: a.str == b.str
   of rtkKeyword, rtkSymbol: a.name == b.name
   of rtkList: a.lst == b.lst
-  of rtkVector: a.vec == b.vec
+  of rtkVector: a.vec == b.vec and a.aux == b.aux
   of rtkMap: a.map == b.map
   of rtkSet: a.set == b.set
   of rtkSeq: a.sq == b.sq
@@ -280,13 +294,20 @@ template isNil*(v: RtVal): bool = rtIsUnbound(v)
 
 # ---------------------------------------------------------------- atoms
 
-# Templates, since Nim takes no constant of a type that can hold a reference.
-template rtNil*: RtVal = RtVal(kind: rtkNil)
-template rtTrue*: RtVal = RtVal(kind: rtkBool, b: true)
-template rtFalse*: RtVal = RtVal(kind: rtkBool, b: false)
-template rtEmptyListVal: RtVal = RtVal(kind: rtkList)
+# A value of an inline kind, written as the two words it is (aux, then the
+# kind, in the first; the payload in the second).
+template rtInline(k: RtKind, payload: uint64): RtVal =
+  cast[RtVal]([uint64(ord(k)) shl 32, payload])
 
-proc rtInt*(i: int64): RtVal {.inline.} = RtVal(kind: rtkInt, i: i)
+static: doAssert sizeof(RtVal) == 16 and offsetOf(RtVal, kind) == 4 and sizeof(RtKind) == 1
+
+# Templates, since Nim takes no constant of a type that can hold a reference.
+template rtNil*: RtVal = rtInline(rtkNil, 0)
+template rtTrue*: RtVal = rtInline(rtkBool, 1)
+template rtFalse*: RtVal = rtInline(rtkBool, 0)
+template rtEmptyListVal: RtVal = rtInline(rtkList, 0)
+
+proc rtInt*(i: int64): RtVal {.inline.} = rtInline(rtkInt, cast[uint64](i))
 
 # The stamp of the last NaN made; see rtSame. The one mutable global of the
 # values: a fresh identity needs a source that never repeats.
@@ -298,13 +319,13 @@ proc rtFreshNaN(): float64 =
 
 # Any double, infinities and NaN included (a NaN gets an identity of its own).
 proc rtFloat*(f: float64): RtVal {.inline.} =
-  RtVal(kind: rtkFloat, f: (if f != f: rtFreshNaN() else: f))
+  rtInline(rtkFloat, cast[uint64](if f != f: rtFreshNaN() else: f))
 
-proc rtBool*(b: bool): RtVal {.inline.} = RtVal(kind: rtkBool, b: b)
+proc rtBool*(b: bool): RtVal {.inline.} = rtInline(rtkBool, uint64(ord(b)))
 
 # A character from its code, one UTF-16 unit (as a Java char is; no literal
 # gives more).
-proc rtChar*(c: int): RtVal {.inline.} = RtVal(kind: rtkChar, c: int32(c))
+proc rtChar*(c: int): RtVal {.inline.} = rtInline(rtkChar, uint64(uint32(c)))
 
 proc rtTruthy*(v: RtVal): bool {.inline.} =
   case v.kind

@@ -3,30 +3,45 @@
 # at most a few levels, conj touches the tail alone (or, once in 32 times,
 # one path of the trie), and a vector that others still hold is never
 # copied: each shares what it does not change.
+#
+# The count lives in the value (RtVal.aux), not in the heap object, so that
+# vectors grown from one another by conj share one object and a conj that
+# appends to the shared tail allocates nothing.
 
 const rtVecBits = 5
 const rtVecWidth = 32
 
-proc rtVecTailOff(v: RtVecRef): int {.inline.} =
-  if v.cnt < rtVecWidth: 0 else: ((v.cnt - 1) shr rtVecBits) shl rtVecBits
+proc rtVecCount(v: RtVal): int {.inline.} = int(v.aux)
 
-proc rtEmptyVecRef(): RtVecRef =
-  RtVecRef(cnt: 0, shift: rtVecBits, root: RtVecNode(), tail: RtVecNode())
+proc rtVecOf(r: RtVecRef, cnt: int): RtVal {.inline.} =
+  RtVal(kind: rtkVector, aux: uint32(cnt), vec: r)
 
-proc rtVecVal(v: RtVecRef): RtVal {.inline.} = RtVal(kind: rtkVector, vec: v)
+proc rtTailOff(cnt: int): int {.inline.} =
+  if cnt < rtVecWidth: 0 else: ((cnt - 1) shr rtVecBits) shl rtVecBits
 
-# The leaf that holds index i (0 <= i < cnt).
-proc rtVecLeaf(v: RtVecRef, i: int): RtVecNode {.inline.} =
-  if i >= rtVecTailOff(v): return v.tail
-  var node = v.root
-  var level = v.shift
+proc rtEmptyVec(): RtVal =
+  rtVecOf(RtVecRef(shift: rtVecBits, root: RtVecNode(), tail: RtVecNode()), 0)
+
+# The leaf that holds index i (0 <= i < count). The walk down borrows each
+# node ({.cursor.}): a lookup touches no reference count.
+proc rtVecLeaf(r: RtVecRef, cnt, i: int): RtVecNode {.inline.} =
+  if i >= rtTailOff(cnt): return r.tail
+  var node {.cursor.} = r.root
+  var level = r.shift
   while level > 0:
     node = node.kids[(i shr level) and (rtVecWidth - 1)]
     level -= rtVecBits
   node
 
-proc rtVecAt(v: RtVecRef, i: int): RtVal {.inline.} =
-  rtVecLeaf(v, i).items[i and (rtVecWidth - 1)]
+proc rtVecAt(v: RtVal, i: int): RtVal {.inline.} =
+  let r {.cursor.} = v.vec
+  if i >= rtTailOff(rtVecCount(v)): return r.tail.items[i and (rtVecWidth - 1)]
+  var node {.cursor.} = r.root
+  var level = r.shift
+  while level > 0:
+    node = node.kids[(i shr level) and (rtVecWidth - 1)]
+    level -= rtVecBits
+  node.items[i and (rtVecWidth - 1)]
 
 proc rtVecNewPath(level: int, node: RtVecNode): RtVecNode =
   if level == 0: node else: RtVecNode(kids: @[rtVecNewPath(level - rtVecBits, node)])
@@ -42,32 +57,31 @@ proc rtVecPushTail(cnt, level: int, parent, tailNode: RtVecNode): RtVecNode =
   if sub < result.kids.len: result.kids[sub] = insert
   else: result.kids.add insert
 
-proc rtVecConj(v: RtVecRef, x: RtVal): RtVecRef =
-  let tailLen = v.cnt - rtVecTailOff(v)
+proc rtVecConj(v: RtVal, x: RtVal): RtVal =
+  let r = v.vec
+  let cnt = rtVecCount(v)
+  let tailLen = cnt - rtTailOff(cnt)
   if tailLen < rtVecWidth:
     # The tail leaf is extended in place when no longer vector has taken
-    # the slot after this one's elements.
-    var tail = v.tail
-    if tail.items.len == tailLen:
-      tail.items.add x
-    else:
-      tail = RtVecNode(items: v.tail.items[0 ..< tailLen])
-      tail.items.add x
-    return RtVecRef(cnt: v.cnt + 1, shift: v.shift, root: v.root, tail: tail)
+    # the slot after this one's elements: the new vector is the same
+    # object with one more counted.
+    if r.tail.items.len == tailLen and not r.entry:
+      r.tail.items.add x
+      return rtVecOf(r, cnt + 1)
+    var tail = RtVecNode(items: newSeqOfCap[RtVal](rtVecWidth))
+    for k in 0 ..< tailLen: tail.items.add r.tail.items[k]
+    tail.items.add x
+    return rtVecOf(RtVecRef(shift: r.shift, root: r.root, tail: tail), cnt + 1)
   var root: RtVecNode
-  var shift = v.shift
-  if (v.cnt shr rtVecBits) > (1 shl v.shift):
-    root = RtVecNode(kids: @[v.root, rtVecNewPath(v.shift, v.tail)])
+  var shift = r.shift
+  if (cnt shr rtVecBits) > (1 shl r.shift):
+    root = RtVecNode(kids: @[r.root, rtVecNewPath(r.shift, r.tail)])
     shift += rtVecBits
   else:
-    root = rtVecPushTail(v.cnt, v.shift, v.root, v.tail)
+    root = rtVecPushTail(cnt, r.shift, r.root, r.tail)
   var tail = RtVecNode(items: newSeqOfCap[RtVal](rtVecWidth))
   tail.items.add x
-  RtVecRef(cnt: v.cnt + 1, shift: shift, root: root, tail: tail)
-
-proc rtVecFrom(items: openArray[RtVal]): RtVecRef =
-  result = rtEmptyVecRef()
-  for x in items: result = rtVecConj(result, x)
+  rtVecOf(RtVecRef(shift: shift, root: root, tail: tail), cnt + 1)
 
 proc rtVecDoAssoc(level: int, node: RtVecNode, i: int, x: RtVal): RtVecNode =
   if level == 0:
@@ -78,14 +92,16 @@ proc rtVecDoAssoc(level: int, node: RtVecNode, i: int, x: RtVal): RtVecNode =
     let sub = (i shr level) and (rtVecWidth - 1)
     result.kids[sub] = rtVecDoAssoc(level - rtVecBits, node.kids[sub], i, x)
 
-# The vector with index i (0 <= i < cnt) replaced.
-proc rtVecAssoc(v: RtVecRef, i: int, x: RtVal): RtVecRef =
-  let off = rtVecTailOff(v)
+# The vector with index i (0 <= i < count) replaced.
+proc rtVecAssoc(v: RtVal, i: int, x: RtVal): RtVal =
+  let r = v.vec
+  let cnt = rtVecCount(v)
+  let off = rtTailOff(cnt)
   if i >= off:
-    var tail = RtVecNode(items: v.tail.items[0 ..< v.cnt - off])
+    var tail = RtVecNode(items: r.tail.items[0 ..< cnt - off])
     tail.items[i - off] = x
-    return RtVecRef(cnt: v.cnt, shift: v.shift, root: v.root, tail: tail)
-  RtVecRef(cnt: v.cnt, shift: v.shift, root: rtVecDoAssoc(v.shift, v.root, i, x), tail: v.tail)
+    return rtVecOf(RtVecRef(shift: r.shift, root: r.root, tail: tail), cnt)
+  rtVecOf(RtVecRef(shift: r.shift, root: rtVecDoAssoc(r.shift, r.root, i, x), tail: r.tail), cnt)
 
 # The trie without its last leaf, or nil where that leaves nothing.
 proc rtVecPopTail(cnt, level: int, node: RtVecNode): RtVecNode =
@@ -98,33 +114,41 @@ proc rtVecPopTail(cnt, level: int, node: RtVecNode): RtVecNode =
   elif sub == 0: result = nil
   else: result = RtVecNode(kids: node.kids[0 ..< sub])
 
-# The vector without its last element (cnt > 0).
-proc rtVecPop(v: RtVecRef): RtVecRef =
-  if v.cnt == 1: return rtEmptyVecRef()
-  let off = rtVecTailOff(v)
-  if v.cnt - off > 1:
-    return RtVecRef(cnt: v.cnt - 1, shift: v.shift, root: v.root, tail: v.tail)
-  let tail = rtVecLeaf(v, v.cnt - 2)
-  var root = rtVecPopTail(v.cnt, v.shift, v.root)
-  var shift = v.shift
+# The vector without its last element (count > 0).
+proc rtVecPop(v: RtVal): RtVal =
+  let r = v.vec
+  let cnt = rtVecCount(v)
+  if cnt == 1: return rtEmptyVec()
+  if cnt - rtTailOff(cnt) > 1 and not r.entry: return rtVecOf(r, cnt - 1)
+  if cnt - rtTailOff(cnt) > 1:
+    return rtVecOf(RtVecRef(shift: r.shift, root: r.root, tail: r.tail), cnt - 1)
+  let tail = rtVecLeaf(r, cnt, cnt - 2)
+  var root = rtVecPopTail(cnt, r.shift, r.root)
+  var shift = r.shift
   if root == nil: root = RtVecNode()
   if shift > rtVecBits and root.kids.len == 1:
     root = root.kids[0]
     shift -= rtVecBits
-  RtVecRef(cnt: v.cnt - 1, shift: shift, root: root, tail: tail)
+  rtVecOf(RtVecRef(shift: shift, root: root, tail: tail), cnt - 1)
 
 # The elements in order, a leaf at a time.
-iterator rtVecItems(v: RtVecRef): RtVal =
+iterator rtVecItems(v: RtVal): RtVal =
+  let cnt = rtVecCount(v)
   var i = 0
-  while i < v.cnt:
-    let leaf = rtVecLeaf(v, i)
-    let n = min(rtVecWidth, v.cnt - i)
+  while i < cnt:
+    let leaf {.cursor.} = rtVecLeaf(v.vec, cnt, i)
+    let n = min(rtVecWidth, cnt - i)
     for k in 0 ..< n: yield leaf.items[k]
     i += rtVecWidth
 
-proc rtMakeVector*(items: openArray[RtVal]): RtVal = rtVecVal(rtVecFrom(items))
+proc rtVecFrom(items: openArray[RtVal]): RtVal =
+  result = rtEmptyVec()
+  for x in items: result = rtVecConj(result, x)
 
-# A map entry: a vector of two that is also a key and its value.
+proc rtMakeVector*(items: openArray[RtVal]): RtVal = rtVecFrom(items)
+
+# A map entry: a vector of two that is also a key and its value. Its object
+# is its own: nothing appends to it in place.
 proc rtMapEntry(key, val: RtVal): RtVal =
   var tail = RtVecNode(items: @[key, val])
-  rtVecVal(RtVecRef(cnt: 2, shift: rtVecBits, root: RtVecNode(), tail: tail, entry: true))
+  rtVecOf(RtVecRef(shift: rtVecBits, root: RtVecNode(), tail: tail, entry: true), 2)
