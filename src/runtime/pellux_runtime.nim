@@ -106,6 +106,7 @@ include rt_lazy
 include rt_seqlib
 include rt_hostlib
 include rt_stringlib
+include rt_setwalk
 include rt_library
 
 # ---------------------------------------------------------------- the program
