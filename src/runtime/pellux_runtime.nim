@@ -78,6 +78,15 @@
 
 import system/formatfloat
 
+# The host pieces first: they stand on nothing of the values.
+include rt_host_errors
+include rt_unicode_tables
+include rt_chars
+include rt_regex
+include rt_format
+include rt_host_numbers
+include rt_text
+include rt_sort
 include rt_values
 include rt_bigint
 include rt_strings
@@ -92,6 +101,13 @@ include rt_print
 include rt_data
 include rt_literal
 include rt_builtins
+include rt_transduce
+include rt_lazy
+include rt_seqlib
+include rt_hostlib
+include rt_stringlib
+include rt_setwalk
+include rt_library
 
 # ---------------------------------------------------------------- the program
 

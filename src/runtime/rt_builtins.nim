@@ -236,7 +236,7 @@ let rtBuiltinTable* = [
   rtB("seq", rtSeq, 1, 1, true, false),
   rtB("cons", rtConsOf, 2, 2, false, true),
   rtB("conj", rtConj, 0, -1, true, true),
-  rtB("into", rtInto, 0, 2, false, false),
+  rtB("into", rtInto, 0, 3, false, false),
   rtB("empty", rtEmpty, 1, 1, true, false),
   rtB("not-empty", rtNotEmpty, 1, 1, true, false),
   rtB("empty?", rtIsEmpty, 1, 1, true, false),
@@ -333,6 +333,8 @@ proc rtSortedBuiltins(): seq[int] =
 let rtBuiltinValues = rtMakeBuiltins()
 let rtBuiltinOrder = rtSortedBuiltins()
 
+proc rtLibraryBuiltin(name: string): RtVal
+
 proc rtBuiltin*(name: string): RtVal =
   var lo = 0
   var hi = rtBuiltinOrder.high
@@ -342,4 +344,4 @@ proc rtBuiltin*(name: string): RtVal =
     let c = cmp(rtBuiltinTable[k].name, name)
     if c == 0: return rtBuiltinValues[k]
     if c < 0: lo = mid + 1 else: hi = mid - 1
-  rtThrow("IllegalArgumentException", "Unable to resolve symbol: " & name, 0)
+  rtLibraryBuiltin(name)

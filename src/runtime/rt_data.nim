@@ -183,11 +183,14 @@ proc rtPop*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, 1, "pop", pos)
   rtPop(args[0], pos)
 
+proc rtIntoWith(to, xform, src: RtVal, pos: RtPos): RtVal
+
 proc rtInto*(args: openArray[RtVal], pos: RtPos): RtVal =
-  rtNeedArgs(args, 0, 2, "into", pos)
+  rtNeedArgs(args, 0, 3, "into", pos)
   if args.len == 0: return rtMakeVector([])
   result = args[0]
   if args.len == 1: return
+  if args.len == 3: return rtIntoWith(args[0], args[1], args[2], pos)
   let src = args[1]
   if not rtIsSeqable(src): rtNoSeq(src, pos)
   for x in rtItems(src): result = rtConj(result, x, pos)

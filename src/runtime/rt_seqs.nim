@@ -59,13 +59,33 @@ proc rtIsSeqable(v: RtVal): bool {.inline.} =
 proc rtNoSeq(v: RtVal, pos: RtPos) {.noreturn.} =
   rtThrow("IllegalArgumentException", "Don't know how to create ISeq from: " & rtClassName(v), pos)
 
+# A lazy seq's body runs once, at the first look inside; what it gives is
+# looked into in turn (a lazy seq of a lazy seq is walked down in a loop,
+# as LazySeq.sval does), and kept as a seq, nil when empty.
+proc rtSeqOf(v: RtVal, pos: RtPos): RtVal
+
+proc rtLazyRealize(s: RtSeqRef): RtVal =
+  if s.thunk.kind != rtkUnbound:
+    var v = rtCall(s.thunk, [], 0)
+    s.thunk = RtVal()
+    while v.kind == rtkSeq and v.sq.shape == rssLazy and v.sq.thunk.kind != rtkUnbound:
+      let inner = v.sq
+      let next = rtCall(inner.thunk, [], 0)
+      inner.thunk = RtVal()
+      v = next
+    s.realized = rtSeqOf(v, 0)
+  s.realized
+
+proc rtLazySeqOf(body: RtVal): RtVal =
+  RtVal(kind: rtkSeq, sq: RtSeqRef(shape: rssLazy, thunk: body, realized: rtNil))
+
 # (seq v): nil for an empty collection, otherwise a seq of its elements (a
 # list is its own seq).
 proc rtSeqOf(v: RtVal, pos: RtPos): RtVal =
   case v.kind
   of rtkNil: rtNil
   of rtkList: (if v.lst == nil: rtNil else: v)
-  of rtkSeq: v
+  of rtkSeq: (if v.sq.shape == rssLazy: rtLazyRealize(v.sq) else: v)
   of rtkVector:
     if rtVecCount(v) == 0: rtNil
     else: rtSeqVal(RtSeqRef(shape: rssVec, vec: v, vi: 0))
@@ -111,10 +131,25 @@ iterator rtItems(v: RtVal): RtVal =
         yield s.first
         cur = s.more
         more = true
+      of rssLazy:
+        cur = rtLazyRealize(s)
+        more = true
+      of rssChunk:
+        for k in s.ci ..< s.chunk.items.len: yield s.chunk.items[k]
+        cur = s.after
+        more = true
+      of rssRange:
+        var x = s.rfrom
+        for k in 0'i64 ..< s.rcount:
+          yield rtInt(x)
+          x += s.rstep
     else: discard
 
 proc rtToArray(v: RtVal): seq[RtVal] =
   for x in rtItems(v): result.add x
+
+proc rtFirst*(a: RtVal, pos: RtPos): RtVal
+proc rtRest*(a: RtVal, pos: RtPos): RtVal
 
 proc rtSeqFirst(s: RtSeqRef): RtVal =
   case s.shape
@@ -122,6 +157,9 @@ proc rtSeqFirst(s: RtSeqRef): RtVal =
   of rssStr: rtChar(rtUnitAt(s.str, s.si))
   of rssArr: s.arr.items[s.ai]
   of rssCons: s.first
+  of rssLazy: rtFirst(rtLazyRealize(s), 0)
+  of rssChunk: s.chunk.items[s.ci]
+  of rssRange: rtInt(s.rfrom)
 
 proc rtSeqRest(s: RtSeqRef): RtVal =
   case s.shape
@@ -136,6 +174,14 @@ proc rtSeqRest(s: RtSeqRef): RtVal =
     else: rtEmptyListVal
   of rssCons:
     if s.more.kind == rtkNil: rtEmptyListVal else: s.more
+  of rssLazy: rtRest(rtLazyRealize(s), 0)
+  of rssChunk:
+    if s.ci + 1 < s.chunk.items.len: rtSeqVal(RtSeqRef(shape: rssChunk, chunk: s.chunk, ci: s.ci + 1, after: s.after))
+    elif s.after.kind == rtkNil: rtEmptyListVal
+    else: s.after
+  of rssRange:
+    if s.rcount > 1: rtSeqVal(RtSeqRef(shape: rssRange, rfrom: s.rfrom + s.rstep, rstep: s.rstep, rcount: s.rcount - 1))
+    else: rtEmptyListVal
 
 # The first entry of a map, in its printed order, without a walk of all.
 proc rtMapFirst(m: RtMapRef): RtVal =
@@ -179,7 +225,8 @@ proc rtCountOf(v: RtVal, pos: RtPos): int =
     of rssVec: rtVecCount(s.vec) - s.vi
     of rssStr: rtUnitCount(s.str) - s.si
     of rssArr: s.arr.items.len - s.ai
-    of rssCons:
+    of rssRange: int(s.rcount)
+    of rssCons, rssLazy, rssChunk:
       var n = 0
       for _ in rtItems(v): inc n
       n
@@ -291,7 +338,7 @@ proc rtIsEmptyB(a: RtVal, pos: RtPos): bool =
   case a.kind
   of rtkNil: true
   of rtkList: a.lst == nil
-  of rtkSeq: false
+  of rtkSeq: a.sq.shape == rssLazy and rtLazyRealize(a.sq).kind == rtkNil
   of rtkVector: rtVecCount(a) == 0
   of rtkString: a.str.s.len == 0
   of rtkMap: a.map.cnt == 0

@@ -132,7 +132,7 @@ type
   # Where the elements of an array seq came from, for its class name.
   RtArrOrigin = enum raoArrayMap, raoHashMap, raoTreeMap, raoKeys, raoVals, raoSet, raoOther
 
-  RtSeqShape = enum rssVec, rssStr, rssArr, rssCons
+  RtSeqShape = enum rssVec, rssStr, rssArr, rssCons, rssLazy, rssChunk, rssRange
 
   # A seq over something else, from a position; or a Cons cell, whose rest
   # is any seq (a list or another seq), or nil at the end.
@@ -151,6 +151,20 @@ type
     of rssCons:
       first: RtVal
       more: RtVal
+    # A LazySeq: its body as a function of no arguments, run once, at the
+    # first look inside; then what it gave, as a seq (nil when empty).
+    of rssLazy:
+      thunk: RtVal                      # rtkUnbound once run
+      realized: RtVal
+    # A ChunkedCons: the elements of a chunk from ci on, then the seq after
+    # the chunk (nil at the end).
+    of rssChunk:
+      chunk: RtArr
+      ci: int
+      after: RtVal
+    # A LongRange: rcount (> 0) longs from rfrom, rstep apart.
+    of rssRange:
+      rfrom, rstep, rcount: int64
 
   RtFnData {.acyclic.} = ref object
     name: string
@@ -160,11 +174,13 @@ type
 
   RtRegexRef {.acyclic.} = ref object
     source: string
+    compiled: RtRegex                   # at its first use
 
   # A var as `#'name` gives it: its name and a way to read its value.
   RtVarRef {.acyclic.} = ref object
     name: string                        # qualified, "user/x"
     getter: proc (): RtVal {.closure.}
+    reduced: bool                       # (reduced x): no var, the box reduce stops at
 
   # Sixteen bytes: the kind and one word, which holds a number, a character
   # or a boolean itself (so arithmetic allocates nothing) and a reference to
@@ -210,6 +226,13 @@ type RtWords = array[2, uint64]
 template rtCopyWords(dest: var RtVal, src: RtVal) =
   cast[ptr RtWords](addr dest)[] = cast[ptr RtWords](unsafeAddr src)[]
 
+# Whether this is the last reference to a heap object: ORC keeps the count
+# (above four flag bits) two words before the object.
+proc rtLastRef(p: pointer): bool {.inline.} =
+  (cast[ptr int](cast[int](p) -% 2 * sizeof(int))[] and not 0b1111) == 0
+
+proc rtDropSeqChain(s: var RtSeqRef)
+
 proc `=destroy`(v: var RtVal) =
   if v.kind >= rtkBig:
     case v.kind
@@ -222,7 +245,12 @@ proc `=destroy`(v: var RtVal) =
     of rtkVector: `=destroy`(v.vec)
     of rtkMap: `=destroy`(v.map)
     of rtkSet: `=destroy`(v.set)
-    of rtkSeq: `=destroy`(v.sq)
+    of rtkSeq:
+      # A realised lazy seq can be millions of cells long: the last
+      # reference to its head lets go of them one after another, not
+      # nested.
+      if v.sq != nil and rtLastRef(cast[pointer](v.sq)): rtDropSeqChain(v.sq)
+      else: `=destroy`(v.sq)
     of rtkFn: `=destroy`(v.fn)
     of rtkRegex: `=destroy`(v.re)
     of rtkVar: `=destroy`(v.vr)
@@ -251,6 +279,20 @@ proc `=copy`(dest: var RtVal, src: RtVal) =
 proc `=sink`(dest: var RtVal, src: RtVal) =
   `=destroy`(dest)
   rtCopyWords(dest, src)
+
+proc rtDropSeqChain(s: var RtSeqRef) =
+  var cur: RtSeqRef
+  swap(cur, s)
+  while cur != nil:
+    var next: RtVal
+    case cur.shape
+    of rssCons: swap(next, cur.more)
+    of rssLazy: swap(next, cur.realized)
+    of rssChunk: swap(next, cur.after)
+    else: discard
+    cur = nil
+    if next.kind == rtkSeq and next.sq != nil and rtLastRef(cast[pointer](next.sq)):
+      swap(cur, next.sq)
 
 # ---------------------------------------------------------------- errors
 
@@ -358,6 +400,9 @@ proc rtSeqClass(s: RtSeqRef): string =
   of rssVec: "clojure.lang.PersistentVector$ChunkedSeq"
   of rssStr: "clojure.lang.StringSeq"
   of rssCons: "clojure.lang.Cons"
+  of rssLazy: "clojure.lang.LazySeq"
+  of rssChunk: "clojure.lang.ChunkedCons"
+  of rssRange: "clojure.lang.LongRange"
   of rssArr:
     case s.origin
     of raoArrayMap: "clojure.lang.PersistentArrayMap$Seq"
@@ -388,7 +433,7 @@ proc rtClassName(v: RtVal): string =
   of rtkFn: "clojure.lang.AFunction"
   of rtkChar: "java.lang.Character"
   of rtkRegex: "java.util.regex.Pattern"
-  of rtkVar: "clojure.lang.Var"
+  of rtkVar: (if v.vr.reduced: "clojure.lang.Reduced" else: "clojure.lang.Var")
 
 proc rtShortClass(v: RtVal): string =
   let full = rtClassName(v)

@@ -56,12 +56,13 @@ constexpr std::size_t longestName = [] {
 }  // namespace
 
 const Builtin* findBuiltin(std::string_view clojureName) {
-  if (clojureName.empty() || clojureName.size() > longestName) return nullptr;
+  if (clojureName.empty()) return nullptr;
+  if (clojureName.size() > longestName) return findLibraryBuiltin(clojureName);
   for (const Builtin& builtin : builtins) {
     // The first byte rules out nearly all, without a call to compare.
     if (builtin.clojureName[0] == clojureName[0] && builtin.clojureName == clojureName) return &builtin;
   }
-  return nullptr;
+  return findLibraryBuiltin(clojureName);
 }
 
 }  // namespace pellux::semantic

@@ -17,4 +17,8 @@ struct Builtin {
 // The builtin of that name, or nullptr.
 const Builtin* findBuiltin(std::string_view clojureName);
 
+// The same among the library's (library_builtins.cpp), which findBuiltin
+// asks after its own.
+const Builtin* findLibraryBuiltin(std::string_view clojureName);
+
 }  // namespace pellux::semantic

@@ -1,0 +1,10 @@
+; The transducer arities, through into, transduce and sequence.
+(println (into [] (map inc) [1 2 3]) (into [] (filter odd?) (range 10)) (into [] (remove odd?) (range 10)))
+(println (into [] (keep (fn [x] (if (odd? x) (* x x) nil))) (range 6)) (into [] (take 3) (range)) (into [] (drop 7) (range 10)))
+(println (into [] (take-while neg?) [-1 -2 0 -3]) (into [] (drop-while neg?) [-1 -2 0 -3]) (into [] (mapcat reverse) [[1 2] [3]]))
+(println (into [] (partition-all 2) (range 5)) (into [] (partition-by odd?) [1 1 2 2 3]) (into [] (dedupe) [1 1 2 1]))
+(println (into [] (distinct) [1 2 1 3]) (into [] (interpose :x) [1 2 3]) (into [] cat [[1 2] [] [3]]))
+(println (transduce (map inc) + [1 2 3]) (transduce (filter odd?) + 100 (range 10)) (transduce (take 2) conj [] (range 5)))
+(println (sequence (map inc) [1 2]) (sequence (filter odd?) []) (sequence [1 2]))
+(println (transduce (map inc) (completing + (fn [x] (* 10 x))) 0 [1 2]))
+(println (into [] (take 0) [1 2]) (into '() (map inc) [1 2]) (into [] (partition-all 3) []))
