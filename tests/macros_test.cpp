@@ -205,17 +205,30 @@ TEST(Macros, Iteration) {
       {"(doseq [] (f))", "(do (f))"},
       {"(lazy-seq (f))", "(new clojure.lang.LazySeq (fn* ([] (f))))"},
       {"(for [x xs] (f x))",
-       "(let* [iter__1 (fn* iter__2 ([s__3] (new clojure.lang.LazySeq (fn* ([] (loop* [s__3 s__3] "
-       "(let* [temp__4 (clojure.core/seq s__3)] (if temp__4 (let* [x (clojure.core/first temp__4)] "
-       "(do (clojure.core/cons (f x) (iter__2 (clojure.core/rest s__3))))) nil))))))))] (iter__1 xs))"},
+       "(let* [iter__1 (fn* iter__2 ([s__3] (new clojure.lang.LazySeq (fn* ([] (loop* [s__3 s__3] (let* "
+       "[temp__8 (clojure.core/seq s__3)] (if temp__8 (let* [s__3 temp__8] (do (if "
+       "(clojure.core/chunked-seq? s__3) (let* [c__4 (clojure.core/chunk-first s__3) size__5 "
+       "(clojure.core/int (clojure.core/count c__4)) b__6 (clojure.core/chunk-buffer size__5)] (if (loop* "
+       "[i__7 (clojure.core/int 0)] (if (clojure.core/< i__7 size__5) (let* [x (clojure.core/nth c__4 "
+       "i__7)] (do (clojure.core/chunk-append b__6 (f x)) (recur (clojure.core/unchecked-inc i__7)))) "
+       "true)) (clojure.core/chunk-cons (clojure.core/chunk b__6) (iter__2 (clojure.core/chunk-rest s__3))) "
+       "(clojure.core/chunk-cons (clojure.core/chunk b__6) nil))) (let* [x (clojure.core/first s__3)] "
+       "(clojure.core/cons (f x) (iter__2 (clojure.core/rest s__3))))))) nil))))))))] (iter__1 xs))"},
       {"(for [x xs :when (p x) y ys] [x y])",
-       "(let* [iter__1 (fn* iter__2 ([s__3] (new clojure.lang.LazySeq (fn* ([] (loop* [s__3 s__3] "
-       "(let* [temp__8 (clojure.core/seq s__3)] (if temp__8 (let* [x (clojure.core/first temp__8)] "
-       "(do (if (p x) (let* [iterys__4 (fn* iter__6 ([s__7] (new clojure.lang.LazySeq (fn* ([] (loop* [s__7 s__7] "
-       "(let* [temp__9 (clojure.core/seq s__7)] (if temp__9 (let* [y (clojure.core/first temp__9)] "
-       "(do (clojure.core/cons [x y] (iter__6 (clojure.core/rest s__7))))) nil)))))))) "
-       "fs__5 (clojure.core/seq (iterys__4 ys))] (if fs__5 (clojure.core/concat fs__5 (iter__2 (clojure.core/rest "
-       "s__3))) (recur (clojure.core/rest s__3)))) (recur (clojure.core/rest s__3))))) nil))))))))] (iter__1 xs))"},
+       "(let* [iter__1 (fn* iter__2 ([s__3] (new clojure.lang.LazySeq (fn* ([] (loop* [s__3 s__3] (let* "
+       "[temp__12 (clojure.core/seq s__3)] (if temp__12 (let* [x (clojure.core/first temp__12)] (do (if (p "
+       "x) (let* [iterys__4 (fn* iter__6 ([s__7] (new clojure.lang.LazySeq (fn* ([] (loop* [s__7 s__7] "
+       "(let* [temp__13 (clojure.core/seq s__7)] (if temp__13 (let* [s__7 temp__13] (do (if "
+       "(clojure.core/chunked-seq? s__7) (let* [c__8 (clojure.core/chunk-first s__7) size__9 "
+       "(clojure.core/int (clojure.core/count c__8)) b__10 (clojure.core/chunk-buffer size__9)] (if (loop* "
+       "[i__11 (clojure.core/int 0)] (if (clojure.core/< i__11 size__9) (let* [y (clojure.core/nth c__8 "
+       "i__11)] (do (clojure.core/chunk-append b__10 [x y]) (recur (clojure.core/unchecked-inc i__11)))) "
+       "true)) (clojure.core/chunk-cons (clojure.core/chunk b__10) (iter__6 (clojure.core/chunk-rest "
+       "s__7))) (clojure.core/chunk-cons (clojure.core/chunk b__10) nil))) (let* [y (clojure.core/first "
+       "s__7)] (clojure.core/cons [x y] (iter__6 (clojure.core/rest s__7))))))) nil)))))))) fs__5 "
+       "(clojure.core/seq (iterys__4 ys))] (if fs__5 (clojure.core/concat fs__5 (iter__2 (clojure.core/rest "
+       "s__3))) (recur (clojure.core/rest s__3)))) (recur (clojure.core/rest s__3))))) nil))))))))] "
+       "(iter__1 xs))"},
   };
   expectExpansions(cases);
 }
@@ -335,6 +348,12 @@ TEST(Macros, LongChainsCostTheirLength) {
   threaded += ")";
   EXPECT_TRUE(expansionError(threaded).ends_with(": Form nested too deeply after macro expansion"))
       << expansionError(threaded);
+
+  // A body that expansion copies, nested in itself, would double at each
+  // level: it ends in an error instead.
+  std::string nested = "x";
+  for (int i = 0; i < 30; ++i) nested = "(for [x xs] " + nested + ")";
+  EXPECT_TRUE(expansionError(nested).ends_with(": Macro expansion too large")) << expansionError(nested);
 }
 
 }  // namespace

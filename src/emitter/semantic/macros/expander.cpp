@@ -53,7 +53,10 @@ MacroExpander::MacroExpander(CljArena& arena) : arena_(arena) {
   }
 }
 
-CljVal MacroExpander::expand(const CljVal& form) { return walk(form, 0); }
+CljVal MacroExpander::expand(const CljVal& form) {
+  expansions_ = 0;
+  return walk(form, 0);
+}
 
 CljVal MacroExpander::expandHead(const CljVal& form) {
   CljVal expanded = form;
@@ -85,6 +88,7 @@ bool MacroExpander::expandOnce(CljVal& form) {
                              std::string(macro->name),
                          form.offset);
     }
+    if (++expansions_ > maxExpansions) throw EmitterError("Macro expansion too large", form.offset);
     const std::uint32_t offset = form.offset == noOffset ? 0 : form.offset;
     form = macro->expand(form, Expansion(arena_, offset, counter_));
     return true;

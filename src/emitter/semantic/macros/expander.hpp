@@ -28,6 +28,11 @@ namespace pellux::macros {
 // Whether the name is one of the core special forms.
 bool isSpecialForm(std::string_view name);
 
+// The most macro calls that one form may expand to: a macro that copies
+// its body (for does, into a chunked and a plain path) doubles the work of
+// each one nested in it, and this ends such a blow-up as an error.
+inline constexpr std::size_t maxExpansions = 200000;
+
 class MacroExpander {
  public:
   // The forms made live in `arena`, which must outlive their use.
@@ -62,6 +67,7 @@ class MacroExpander {
 
   CljArena& arena_;
   std::uint64_t counter_ = 0;
+  std::size_t expansions_ = 0;  // of the current form
   std::unordered_map<std::string_view, const Macro*> macros_;
   std::vector<std::string_view> shadowing_;
   std::unordered_map<std::string_view, int> shadowCounts_;

@@ -92,29 +92,10 @@ struct ForParts {
   CljVal body;
 };
 
-// (fn* iter ([s] (lazy-seq (loop* [s s] (when-first [pattern s] ...))))):
-// the seq of the values of group `g` and those after it.
-CljVal forGroup(const Expansion& ex, const ForParts& parts, std::size_t g) {
-  const Group& group = parts.groups[g];
-  const CljVal& pattern = parts.items[group.binding];
-  const Expansion here = ex.at(pattern);
-  const CljVal iter = here.gensym("iter");
-  const CljVal seq = here.gensym("s");
-  const auto skip = [&] { return here.call("recur", {here.call("clojure.core/rest", {seq})}); };
-  const auto restOfSeq = [&] { return here.list({iter, here.call("clojure.core/rest", {seq})}); };
-  // From the innermost modifier out.
-  CljVal inner;
-  if (g + 1 < parts.groups.size()) {
-    const CljVal innerIter = here.gensym("iterys");
-    const CljVal values = here.gensym("fs");
-    const CljVal& nextInit = parts.items[parts.groups[g + 1].binding + 1];
-    inner = here.call(
-        "let*", {here.vector({innerIter, forGroup(ex, parts, g + 1), values,
-                              here.call("clojure.core/seq", {here.list({innerIter, nextInit})})}),
-                 here.call("if", {values, here.call("clojure.core/concat", {values, restOfSeq()}), skip()})});
-  } else {
-    inner = here.call("clojure.core/cons", {parts.body, restOfSeq()});
-  }
+// The modifiers of a group around `inner`, from the innermost out; `skip`
+// makes the form that goes on with the next element.
+CljVal withModifiers(const Expansion& ex, const ForParts& parts, const Group& group, CljVal inner,
+                     const std::function<CljVal()>& skip) {
   for (std::size_t i = group.modifiersEnd; i > group.binding + 2; i -= 2) {
     const CljVal& key = parts.items[i - 2];
     const CljVal& value = parts.items[i - 1];
@@ -123,9 +104,65 @@ CljVal forGroup(const Expansion& ex, const ForParts& parts, std::size_t g) {
     if (isKeyword(key, "when")) inner = at.call("if", {value, inner, skip()});
     if (isKeyword(key, "while")) inner = at.call("if", {value, inner, cljNil()});
   }
-  const CljVal walk = here.call("loop*", {here.vector({seq, seq}),
-                                          here.call("clojure.core/when-first", {here.vector({pattern, seq}), inner})});
-  return here.call("fn*", {iter, here.list({here.vector({seq}), lazySeq(here, std::span(&walk, 1))})});
+  return inner;
+}
+
+// The innermost group over a chunk of a chunked seq: the values of a whole
+// chunk are made at once, as Clojure makes them.
+CljVal forChunk(const Expansion& ex, const ForParts& parts, const Group& group, const CljVal& iter,
+                const CljVal& seq) {
+  const CljVal chunk = ex.gensym("c");
+  const CljVal size = ex.gensym("size");
+  const CljVal buffer = ex.gensym("b");
+  const CljVal index = ex.gensym("i");
+  const auto next = [&] { return ex.call("recur", {ex.call("clojure.core/unchecked-inc", {index})}); };
+  const CljVal append = ex.call("do", {ex.call("clojure.core/chunk-append", {buffer, parts.body}), next()});
+  const CljVal element = ex.call("clojure.core/let", {ex.vector({parts.items[group.binding],
+                                                                 ex.call("clojure.core/nth", {chunk, index})}),
+                                                      withModifiers(ex, parts, group, append, next)});
+  const CljVal fill = ex.call("loop*", {ex.vector({index, ex.call("clojure.core/int", {atOffset(cljInt(0), ex.offset())})}),
+                                        ex.call("if", {ex.call("clojure.core/<", {index, size}), element, cljBool(true)})});
+  const CljVal built = ex.call("clojure.core/chunk", {buffer});
+  return ex.call(
+      "let*",
+      {ex.vector({chunk, ex.call("clojure.core/chunk-first", {seq}), size,
+                  ex.call("clojure.core/int", {ex.call("clojure.core/count", {chunk})}), buffer,
+                  ex.call("clojure.core/chunk-buffer", {size})}),
+       ex.call("if", {fill, ex.call("clojure.core/chunk-cons", {built, ex.list({iter, ex.call("clojure.core/chunk-rest", {seq})})}),
+                      ex.call("clojure.core/chunk-cons", {built, cljNil()})})});
+}
+
+// (fn* iter ([s] (lazy-seq (loop* [s s] ...)))): the seq of the values of
+// group `g` and those after it, from the seq s of its binding's values.
+CljVal forGroup(const Expansion& ex, const ForParts& parts, std::size_t g) {
+  const Group& group = parts.groups[g];
+  const CljVal& pattern = parts.items[group.binding];
+  const Expansion here = ex.at(pattern);
+  const CljVal iter = here.gensym("iter");
+  const CljVal seq = here.gensym("s");
+  const auto skip = [&] { return here.call("recur", {here.call("clojure.core/rest", {seq})}); };
+  const auto restOfSeq = [&] { return here.list({iter, here.call("clojure.core/rest", {seq})}); };
+  CljVal walk;
+  if (g + 1 < parts.groups.size()) {
+    const CljVal innerIter = here.gensym("iterys");
+    const CljVal values = here.gensym("fs");
+    const CljVal& nextInit = parts.items[parts.groups[g + 1].binding + 1];
+    const CljVal inner = here.call(
+        "let*", {here.vector({innerIter, forGroup(ex, parts, g + 1), values,
+                              here.call("clojure.core/seq", {here.list({innerIter, nextInit})})}),
+                 here.call("if", {values, here.call("clojure.core/concat", {values, restOfSeq()}), skip()})});
+    walk = here.call("clojure.core/when-first",
+                     {here.vector({pattern, seq}), withModifiers(ex, parts, group, inner, skip)});
+  } else {
+    const CljVal inner = here.call("clojure.core/cons", {parts.body, restOfSeq()});
+    const CljVal plain = here.call("clojure.core/let", {here.vector({pattern, here.call("clojure.core/first", {seq})}),
+                                                        withModifiers(ex, parts, group, inner, skip)});
+    const CljVal either = here.call("if", {here.call("clojure.core/chunked-seq?", {seq}),
+                                           forChunk(here, parts, group, iter, seq), plain});
+    walk = here.call("clojure.core/when-let", {here.vector({seq, here.call("clojure.core/seq", {seq})}), either});
+  }
+  const CljVal loop = here.call("loop*", {here.vector({seq, seq}), walk});
+  return here.call("fn*", {iter, here.list({here.vector({seq}), lazySeq(here, std::span(&loop, 1))})});
 }
 
 CljVal expandFor(const CljVal& form, const Expansion& ex) {
