@@ -1,6 +1,8 @@
 // Expressions: what a form becomes as one Nim expression, from literals and
 // names to calls of builtins, of the program's procedures and of function
 // values; the conditions of tests; and the quoting family.
+#include <algorithm>
+
 #include "emitter/literals.hpp"
 #include "emitter/semantic/nim_literals.hpp"
 #include "emitter/semantic/special_forms.hpp"
@@ -268,12 +270,8 @@ void Translation::writeCall(const CljVal& form) {
       return;
     }
     if (resolved.kind == Resolved::globalName && resolved.global->kind == GlobalKind::staticFn &&
-        static_cast<int>(args.size()) == resolved.global->arity) {
-      *out += resolved.global->ident;
-      *out += '(';
-      writeItems(args);
-      *out += ')';
-      return;
+        resolved.global->shape.takes(args.size())) {
+      return writeStaticCall(*resolved.global, args);
     }
   }
   // Through the function value: rtCall checks that it is a function and the
@@ -289,6 +287,28 @@ void Translation::writeCall(const CljVal& form) {
   *out += "], ";
   writePosition(form);
   *out += ')';
+}
+
+// A call of a function defined once, by the procedure of its arity: a
+// fixed one if it has one for that count, else the variadic one with the
+// arguments past its fixed ones as a seq.
+void Translation::writeStaticCall(const Global& global, std::span<const CljVal> args) {
+  const FnShape& shape = global.shape;
+  if (std::find(shape.fixed.begin(), shape.fixed.end(), static_cast<int>(args.size())) != shape.fixed.end()) {
+    *out += global.ident;
+    *out += '(';
+    writeItems(args);
+    *out += ')';
+    return;
+  }
+  const auto fixed = args.first(static_cast<std::size_t>(shape.variadic));
+  *out += shape.variadicIdent;
+  *out += '(';
+  writeItems(fixed);
+  if (!fixed.empty()) *out += ", ";
+  *out += "rtRestOf([";
+  writeItems(args.subspan(fixed.size()));
+  *out += "]))";
 }
 
 // A call of + - * / max min with more operands, one of them a primitive:
@@ -374,7 +394,7 @@ void Translation::writeVar(const CljVal& name) {
   std::string text = "rtVar(";
   if (known.global != none && isRegistered(known.global)) {
     const Global& global = survey.globals[known.global];
-    appendNimString(text, "user/" + global.clojureName);
+    appendNimString(text, qualified(global.clojureName));
     text += ", proc (): RtVal = ";
     text += global.kind == GlobalKind::staticFn ? valueIdentOf(known.global) : global.ident;
   } else if (known.builtin != nullptr) {
@@ -405,7 +425,8 @@ void Translation::writeVar(const CljVal& name) {
 namespace {
 
 void writeQuote(Translation& t, const CljVal& form) {
-  if (form.items().size() != 2) fail(form, "quote requires exactly 1 argument");
+  if (form.items().size() != 2) fail(form, "Wrong number of args (" + std::to_string(form.items().size() - 1) +
+                                               ") passed to quote");
   t.writeQuoted(form.items()[1]);
 }
 
@@ -415,8 +436,8 @@ void writeVarForm(Translation& t, const CljVal& form) {
 }
 
 constexpr SpecialForm forms[] = {
-    {.name = "quote", .expression = writeQuote},
-    {.name = "var", .expression = writeVarForm},
+    {.name = "quote", .expression = writeQuote, .dataItems = true},
+    {.name = "var", .expression = writeVarForm, .dataItems = true},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // program: its top-level names, the symbols of the current form, locals and
 // what a symbol resolves to.
 #include <algorithm>
+#include <functional>
 
 #include "emitter/semantic/translation.hpp"
 
@@ -19,26 +20,26 @@ Translation::Translation(std::string_view path, std::string_view text) : sourceP
 // ---- the survey ------------------------------------------------------------
 
 // Counts each definition and declaration of a top-level form towards its
-// name's record: those of `def` and `defn`, also inside a top-level `do`,
-// and of `declare`.
-void Translation::surveyForm(const CljVal& form) {
+// name's record: each `def`, also inside a top-level `do`. The survey sees
+// a form with the macro calls at its head expanded (so `defn` and
+// `declare` are `def`s by then); `fnStar` tells whether a def's init is a
+// function.
+void Translation::surveyForm(const CljVal& form, const std::function<bool(const CljVal&)>& isFunction) {
   const std::string_view head = headName(form);
   const auto items = form.items();
   if (head == "do") {
-    for (const CljVal& item : items.subspan(1)) surveyForm(item);
-  } else if (head == "declare") {
-    for (const CljVal& item : items.subspan(1)) {
-      if (item.kind != ckSymbol) continue;
-      const std::uint32_t index = globalEntry(item.symName());
-      survey.order.push_back(index);
-      survey.globals[index].declared = true;
-    }
-  } else if ((head == "def" || head == "defn") && items.size() >= 2 && items[1].kind == ckSymbol) {
+    for (const CljVal& item : items.subspan(1)) surveyForm(item, isFunction);
+  } else if (head == "def" && items.size() >= 2 && items[1].kind == ckSymbol) {
     const std::uint32_t index = globalEntry(items[1].symName());
     survey.order.push_back(index);
     Global& global = survey.globals[index];
+    if (items.size() == 2) {
+      // (def name), as declare makes: the name exists, with no value.
+      global.declared = true;
+      return;
+    }
     ++global.definitions;
-    global.onlyDefn = global.onlyDefn && head == "defn";
+    global.onlyFunctions = global.onlyFunctions && items.size() == 3 && isFunction(items[2]);
   }
 }
 
@@ -70,9 +71,9 @@ std::uint32_t Translation::registerGlobal(std::string_view name) {
   Global& global = survey.globals[index];
   global.ident = names.global(name);
   globalOrder.push_back(index);
-  // A name defined once, by a defn, and never declared is a procedure; any
-  // other lives in a module variable.
-  const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
+  // A name defined once, as a function, and never declared is a procedure
+  // per arity; any other lives in a module variable.
+  const bool staticFn = global.definitions == 1 && global.onlyFunctions && !global.declared;
   global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
   if (!staticFn) {
     globalVars += "var ";
@@ -126,6 +127,14 @@ std::uint32_t Translation::symbolOf(const CljVal& symbol) {
   return index;
 }
 
+namespace {
+
+constexpr std::string_view corePrefix = "clojure.core/";
+
+}  // namespace
+
+// A name in clojure.core is its builtin, which nothing hides; one in the
+// current namespace is the top-level name.
 Translation::Symbol& Translation::lookedUp(std::uint32_t index) {
   Symbol& symbol = symbols[index];
   if (symbol.global != notLookedUp) return symbol;
@@ -133,6 +142,12 @@ Translation::Symbol& Translation::lookedUp(std::uint32_t index) {
   if (const std::string_view core = clojureCoreMember(symbol.name); !core.empty()) {
     symbol.builtin = findBuiltin(core);
     symbol.global = none;
+    return symbol;
+  }
+  const std::size_t slash = symbol.name.find('/');
+  if (slash != std::string_view::npos && slash > 0 && symbol.name.substr(0, slash) == currentNamespace) {
+    const std::string_view name = symbol.name.substr(slash + 1);
+    symbol.global = survey.globalNames.find(name, NameTable::hashOf(name));
     return symbol;
   }
   symbol.builtin = findBuiltin(symbol.name);
@@ -177,12 +192,6 @@ void Translation::unbindLocals(std::size_t depth) {
     symbols[localStack.back().symbol].local = localStack.back().hidden;
     localStack.pop_back();
   }
-}
-
-std::string Translation::paramName(const CljVal& param) {
-  if (param.kind != ckSymbol) fail(param, "fn params must be symbols");
-  if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
-  return localName(param.symName());
 }
 
 }  // namespace pellux::semantic
