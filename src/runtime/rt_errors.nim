@@ -60,11 +60,11 @@ proc rtIsSubclass(cls, ancestor: string): bool =
     current = rtThrowableClasses[rtClassEntry(current)][1]
   false
 
-method rtObjClass(o: RtThrowable): string = rtQualifiedClass(o.cls)
+method rtObjClass(o: RtThrowable): string {.locks: "unknown".} = rtQualifiedClass(o.cls)
 
 # Throwable.toString: the class, and the message after a colon when there
 # is one; ExceptionInfo adds its data.
-method rtObjText(o: RtThrowable): string =
+method rtObjText(o: RtThrowable): string {.locks: "unknown".} =
   result = rtQualifiedClass(o.cls)
   if o.message.kind != rtkNil:
     result.add ": "
@@ -75,7 +75,7 @@ method rtObjText(o: RtThrowable): string =
 
 # Clojure prints an exception as #error with its stack trace, which has no
 # counterpart here: the class and the message stand for it.
-method rtObjWrite(o: RtThrowable, buf: var string, readably: bool) =
+method rtObjWrite(o: RtThrowable, buf: var string, readably: bool) {.locks: "unknown".} =
   buf.add "#error {:cause "
   buf.add rtPrStr(o.message)
   buf.add ", :via [{:type "
@@ -189,9 +189,9 @@ proc rtExCause*(args: openArray[RtVal], pos: RtPos): RtVal =
 type RtClass = ref object of RtObject
   name: string                          # the short name
 
-method rtObjClass(o: RtClass): string = "java.lang.Class"
-method rtObjText(o: RtClass): string = "class " & rtQualifiedClass(o.name)
-method rtObjWrite(o: RtClass, buf: var string, readably: bool) = buf.add rtQualifiedClass(o.name)
+method rtObjClass(o: RtClass): string {.locks: "unknown".} = "java.lang.Class"
+method rtObjText(o: RtClass): string {.locks: "unknown".} = "class " & rtQualifiedClass(o.name)
+method rtObjWrite(o: RtClass, buf: var string, readably: bool) {.locks: "unknown".} = buf.add rtQualifiedClass(o.name)
 
 proc rtClassValue*(name: string): RtVal = RtVal(kind: rtkObject, obj: RtClass(name: name))
 
@@ -202,3 +202,15 @@ proc rtIsInstanceOf*(cls, x: RtVal, pos: RtPos): RtVal =
 proc rtIsInstanceOf*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 2, 2, "instance?", pos)
   rtIsInstanceOf(args[0], args[1], pos)
+
+proc rtGetMessage*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, 1, ".getMessage", pos)
+  rtGetMessage(args[0], pos)
+
+proc rtGetCause*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, 1, ".getCause", pos)
+  rtGetCause(args[0], pos)
+
+proc rtToStringMethod*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, 1, ".toString", pos)
+  rtToStringMethod(args[0], pos)

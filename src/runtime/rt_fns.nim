@@ -40,7 +40,7 @@ proc rtPartial*(args: openArray[RtVal], pos: RtPos): RtVal =
     rtCall(f, all, 0))
 
 proc rtComp*(args: openArray[RtVal], pos: RtPos): RtVal =
-  if args.len == 0: return rtBuiltin("identity")
+  if args.len == 0: return rtAnonymous("comp", proc (xs: openArray[RtVal]): RtVal = xs[0])
   if args.len == 1: return args[0]
   let fns = @args
   rtAnonymous("comp", proc (xs: openArray[RtVal]): RtVal =

@@ -31,20 +31,20 @@ proc rtWriteRef(buf: var string, cls: string, status: string, val: RtVal) =
   buf.add rtPrStr(val)
   buf.add "}]"
 
-method rtObjClass(o: RtAtom): string = "clojure.lang.Atom"
-method rtObjDeref(o: RtAtom, pos: RtPos): RtVal = o.val
-method rtObjWrite(o: RtAtom, buf: var string, readably: bool) = rtWriteRef(buf, "clojure.lang.Atom", ":ready", o.val)
+method rtObjClass(o: RtAtom): string {.locks: "unknown".} = "clojure.lang.Atom"
+method rtObjDeref(o: RtAtom, pos: RtPos): RtVal {.locks: "unknown".} = o.val
+method rtObjWrite(o: RtAtom, buf: var string, readably: bool) {.locks: "unknown".} = rtWriteRef(buf, "clojure.lang.Atom", ":ready", o.val)
 
-method rtObjClass(o: RtVolatile): string = "clojure.lang.Volatile"
-method rtObjDeref(o: RtVolatile, pos: RtPos): RtVal = o.val
-method rtObjWrite(o: RtVolatile, buf: var string, readably: bool) =
+method rtObjClass(o: RtVolatile): string {.locks: "unknown".} = "clojure.lang.Volatile"
+method rtObjDeref(o: RtVolatile, pos: RtPos): RtVal {.locks: "unknown".} = o.val
+method rtObjWrite(o: RtVolatile, buf: var string, readably: bool) {.locks: "unknown".} =
   rtWriteRef(buf, "clojure.lang.Volatile", ":ready", o.val)
 
-method rtObjClass(o: RtDelay): string = "clojure.lang.Delay"
-method rtObjWrite(o: RtDelay, buf: var string, readably: bool) =
+method rtObjClass(o: RtDelay): string {.locks: "unknown".} = "clojure.lang.Delay"
+method rtObjWrite(o: RtDelay, buf: var string, readably: bool) {.locks: "unknown".} =
   rtWriteRef(buf, "clojure.lang.Delay", (if o.done: ":ready" else: ":pending"), (if o.done: o.val else: rtNil))
 
-method rtObjDeref(o: RtDelay, pos: RtPos): RtVal =
+method rtObjDeref(o: RtDelay, pos: RtPos): RtVal {.locks: "unknown".} =
   if not o.done:
     let fn = o.fn
     o.fn = rtNil

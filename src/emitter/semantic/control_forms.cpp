@@ -48,7 +48,7 @@ void emitIf(Translation& t, const CljVal& form, Dest dest) {
       }
       break;
     }
-    if (open && t.needsStatements(test)) {
+    if (open && !t.isSimpleTest(test)) {
       // The test's statements go inside an else branch of their own.
       t.line("else:");
       ++t.indent;

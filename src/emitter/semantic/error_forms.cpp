@@ -143,17 +143,20 @@ constexpr SpecialForm forms[] = {
 
 constinit const std::span<const SpecialForm> errorForms = forms;
 
-std::string_view throwableClassOf(const CljVal& name) {
-  if (name.kind == ckSymbol) {
-    const std::string_view written = name.symName();
-    for (const ThrowableClass& known : throwableClasses) {
-      const bool isJavaLang = known.name.starts_with(javaLang);
-      if (written == known.name || (isJavaLang && written == known.name.substr(javaLang.size()))) {
-        return known.shortName;
-      }
+std::string_view findThrowableClass(std::string_view written) {
+  for (const ThrowableClass& known : throwableClasses) {
+    const bool isJavaLang = known.name.starts_with(javaLang);
+    if (written == known.name || (isJavaLang && written == known.name.substr(javaLang.size()))) {
+      return known.shortName;
     }
   }
-  fail(name, "Unable to resolve classname: " + printValue(name));
+  return {};
+}
+
+std::string_view throwableClassOf(const CljVal& name) {
+  const std::string_view found = name.kind == ckSymbol ? findThrowableClass(name.symName()) : std::string_view();
+  if (found.empty()) fail(name, "Unable to resolve classname: " + printValue(name));
+  return found;
 }
 
 }  // namespace pellux::semantic

@@ -182,6 +182,16 @@ void Translation::writeSymbol(const CljVal& symbol, const CljVal& where) {
       appendNimString(*out, resolved.builtin->clojureName);
       *out += ')';
       return;
+    case Resolved::namespaceValue:
+      *out += "rtNamespaceValue(";
+      appendNimString(*out, currentNamespace);
+      *out += ')';
+      return;
+    case Resolved::classValue:
+      *out += "rtClassValue(";
+      appendNimString(*out, resolved.className);
+      *out += ')';
+      return;
     case Resolved::globalName: {
       const Global& global = *resolved.global;
       if (global.kind == GlobalKind::staticFn) {
@@ -242,33 +252,7 @@ void Translation::writeCall(const CljVal& form) {
   const auto args = items.subspan(1);
   if (head.kind == ckSymbol) {
     const Resolved resolved = resolve(head);
-    if (resolved.kind == Resolved::builtinName) {
-      const Builtin& builtin = *resolved.builtin;
-      if (args.size() > 2 && foldsInPairs(builtin.clojureName)) {
-        for (const CljVal& arg : args) {
-          if (staticType(arg) != StaticType::object) return writeFold(builtin, form);
-        }
-      }
-      std::string_view nimName = builtin.nimName;
-      if (args.size() == 2) {
-        const std::string_view primitive = primitiveProc(builtin.clojureName, staticType(args[0]), staticType(args[1]));
-        if (!primitive.empty()) nimName = primitive;
-      }
-      *out += nimName;
-      *out += '(';
-      const bool direct = (args.size() == 1 && builtin.oneArgument) || (args.size() == 2 && builtin.twoArguments);
-      if (direct) {
-        writeItems(args);
-        *out += ", ";
-      } else {
-        *out += '[';
-        writeItems(args);
-        *out += "], ";
-      }
-      writePosition(form);
-      *out += ')';
-      return;
-    }
+    if (resolved.kind == Resolved::builtinName) return writeBuiltinCall(*resolved.builtin, args, form);
     if (resolved.kind == Resolved::globalName && resolved.global->kind == GlobalKind::staticFn &&
         resolved.global->shape.takes(args.size())) {
       return writeStaticCall(*resolved.global, args);
@@ -285,6 +269,35 @@ void Translation::writeCall(const CljVal& form) {
   *out += ", [";
   writeItems(args);
   *out += "], ";
+  writePosition(form);
+  *out += ')';
+}
+
+// A builtin called with these arguments (`form` the call, for its
+// position): by its direct overload for one or two, a primitive path where
+// the operands' static types choose one, or its entry over an array.
+void Translation::writeBuiltinCall(const Builtin& builtin, std::span<const CljVal> args, const CljVal& form) {
+  if (args.size() > 2 && foldsInPairs(builtin.clojureName)) {
+    for (const CljVal& arg : args) {
+      if (staticType(arg) != StaticType::object) return writeFold(builtin, form);
+    }
+  }
+  std::string_view nimName = builtin.nimName;
+  if (args.size() == 2) {
+    const std::string_view primitive = primitiveProc(builtin.clojureName, staticType(args[0]), staticType(args[1]));
+    if (!primitive.empty()) nimName = primitive;
+  }
+  *out += nimName;
+  *out += '(';
+  const bool direct = (args.size() == 1 && builtin.oneArgument) || (args.size() == 2 && builtin.twoArguments);
+  if (direct) {
+    writeItems(args);
+    *out += ", ";
+  } else {
+    *out += '[';
+    writeItems(args);
+    *out += "], ";
+  }
   writePosition(form);
   *out += ')';
 }
@@ -339,9 +352,54 @@ void Translation::writeFold(const Builtin& builtin, const CljVal& form) {
   }
 }
 
+namespace {
+
+// What `and` and `or` expand to, (let* [and__N x] (if and__N y and__N)) and
+// (let* [or__N x] (if or__N or__N y)): as a test, only the truth of x and
+// of y counts, and y cannot name the local. `isAnd` tells which; the
+// operands are returned.
+bool isAndOr(const CljVal& form, bool& isAnd, const CljVal*& x, const CljVal*& y) {
+  if (headName(form) != "let*" || form.items().size() != 3) return false;
+  const auto bindings = form.items()[1].items();
+  const CljVal& body = form.items()[2];
+  if (bindings.size() != 2 || headName(body) != "if" || body.items().size() != 4) return false;
+  const std::string_view local = bindings[0].symName();
+  const bool andLocal = local.starts_with("and__");
+  if (!andLocal && !local.starts_with("or__")) return false;
+  const auto branches = body.items();
+  auto isLocal = [local](const CljVal& item) { return item.kind == ckSymbol && item.symName() == local; };
+  if (!isLocal(branches[1])) return false;
+  isAnd = andLocal;
+  x = &bindings[1];
+  y = andLocal ? &branches[2] : &branches[3];
+  return andLocal ? isLocal(branches[3]) : isLocal(branches[2]);
+}
+
+}  // namespace
+
+bool Translation::isSimpleTest(const CljVal& test) {
+  bool isAnd = false;
+  const CljVal* x = nullptr;
+  const CljVal* y = nullptr;
+  if (isAndOr(test, isAnd, x, y)) return isSimpleTest(*x) && isSimpleTest(*y);
+  return !needsStatements(test);
+}
+
 // The Nim condition for a test form: a bool fast path for comparisons and
-// numeric tests, `not` of a test, or the truth of its value.
+// numeric tests, `not` of a test, Nim's and and or for those of Clojure
+// whose operands need no statements, or the truth of its value.
 void Translation::writeTest(const CljVal& test) {
+  bool isAnd = false;
+  const CljVal* x = nullptr;
+  const CljVal* y = nullptr;
+  if (isAndOr(test, isAnd, x, y) && isSimpleTest(*x) && isSimpleTest(*y)) {
+    *out += '(';
+    writeTest(*x);
+    *out += isAnd ? " and " : " or ";
+    writeTest(*y);
+    *out += ')';
+    return;
+  }
   if (test.kind == ckList && !test.items().empty() && test.items()[0].kind == ckSymbol && !hasTemp(test) &&
       specialFormOf(test) == nullptr) {
     const auto items = test.items();

@@ -170,9 +170,11 @@ std::string fnNameOf(const Translation& t, const CljVal& fnForm) {
   return t.qualified(named ? items[1].symName() : std::string_view("fn"));
 }
 
+}  // namespace
+
 // (fn* name? arities...): the value comes from a procedure that makes it,
 // taking what the function captures.
-void emitFn(Translation& t, const CljVal& form, Dest dest) {
+void emitFnNamed(Translation& t, const CljVal& form, Dest dest, const std::string& name) {
   const auto items = form.items();
   const CljVal* self = items.size() > 1 && items[1].kind == ckSymbol ? &items[1] : nullptr;
   const std::vector<std::string> captured = t.capturedLocals(t.aritiesOf(form));
@@ -195,7 +197,7 @@ void emitFn(Translation& t, const CljVal& form, Dest dest) {
     t.bindLocal(self->symName(), selfIdent);
   }
   const std::string procIdent = t.localName(self != nullptr ? self->symName() : std::string_view("fn"));
-  const std::string value = t.emitFnProc(form, procIdent, fnNameOf(t, form));
+  const std::string value = t.emitFnProc(form, procIdent, name);
   if (self != nullptr) {
     t.line({selfIdent, " = ", value});
     t.line({"result = ", selfIdent});
@@ -206,6 +208,10 @@ void emitFn(Translation& t, const CljVal& form, Dest dest) {
   --t.indent;
   t.giveText(dest, maker + "(" + arguments + ")");
 }
+
+namespace {
+
+void emitFn(Translation& t, const CljVal& form, Dest dest) { emitFnNamed(t, form, std::move(dest), fnNameOf(t, form)); }
 
 // (letfn* [name (fn* name ...) ...] body*): the functions are made together
 // by one procedure, in variables that each of them sees.

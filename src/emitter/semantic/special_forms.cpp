@@ -28,7 +28,7 @@ struct Index {
 Index makeIndex() {
   Index index;
   for (const std::span<const SpecialForm> family :
-       {definitionForms, controlForms, bindingForms, fnForms, errorForms, hostForms, quoteForms}) {
+       {definitionForms, controlForms, bindingForms, fnForms, errorForms, hostForms, quoteForms, namespaceForms}) {
     for (const SpecialForm& form : family) {
       index.firstByteAndLength.set(Index::key(form.name));
       index.forms.push_back(&form);

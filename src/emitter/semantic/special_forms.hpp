@@ -7,7 +7,8 @@
 // top_level.cpp (def), control_forms.cpp (if, do, case*),
 // binding_forms.cpp (let*, loop*, recur), fn_forms.cpp (fn*, letfn*),
 // error_forms.cpp (throw, try), host_forms.cpp (new, .) and
-// expressions.cpp (quote, var). A new form is an entry in its family's
+// expressions.cpp (quote, var); namespace_forms.cpp has in-ns and require,
+// which only the top level takes. A new form is an entry in its family's
 // table and the function it names. A name in the table is never shadowed
 // in head position.
 #pragma once
@@ -44,10 +45,15 @@ extern const std::span<const SpecialForm> fnForms;
 extern const std::span<const SpecialForm> errorForms;
 extern const std::span<const SpecialForm> hostForms;
 extern const std::span<const SpecialForm> quoteForms;
+extern const std::span<const SpecialForm> namespaceForms;
 
 // The procedures of (def name (fn* ...)) for a name defined once, at the
 // module's top (fn_forms.cpp).
 void emitStaticFn(Translation& translation, const CljVal& form, std::uint32_t index);
+
+// The value of a fn* form, named `name` in messages (fn_forms.cpp): a def
+// names its function after the var.
+void emitFnNamed(Translation& translation, const CljVal& form, Dest dest, const std::string& name);
 
 // The runtime's name of the exception class a symbol names, or the error
 // that it names none (error_forms.cpp).

@@ -85,7 +85,7 @@ void Translation::emitBranchBody(std::span<const CljVal> forms, const Dest& dest
 
 // `keyword` is "if " or "elif "; the statements the test needs come first.
 void Translation::testLine(std::string_view keyword, const CljVal& test) {
-  prepare(test);
+  if (!isSimpleTest(test)) prepare(test);
   startLine();
   *out += keyword;
   writeTest(test);

@@ -24,9 +24,37 @@ Translation::Translation(std::string_view path, std::string_view text) : sourceP
 // a form with the macro calls at its head expanded (so `defn` and
 // `declare` are `def`s by then); `fnStar` tells whether a def's init is a
 // function.
+namespace {
+
+// The names that def, defn and defn- define inside a form (as a script's
+// (let [cache (atom {})] (defn f ...)) does): each makes its name a var.
+void nestedDefinitions(const CljVal& form, std::vector<std::string_view>& names) {
+  if (form.kind != ckList && form.kind != ckVector) return;
+  const auto items = form.items();
+  const std::string_view head = headName(form);
+  if (head == "quote") return;
+  if ((head == "def" || head == "defn" || head == "defn-") && items.size() > 1 && items[1].kind == ckSymbol) {
+    names.push_back(items[1].symName());
+  }
+  for (const CljVal& item : items) nestedDefinitions(item, names);
+}
+
+}  // namespace
+
 void Translation::surveyForm(const CljVal& form, const std::function<bool(const CljVal&)>& isFunction) {
   const std::string_view head = headName(form);
   const auto items = form.items();
+  if (head != "do" && head != "def") {
+    std::vector<std::string_view> names;
+    nestedDefinitions(form, names);
+    for (const std::string_view name : names) {
+      const std::uint32_t index = globalEntry(name);
+      survey.order.push_back(index);
+      ++survey.globals[index].definitions;
+      survey.globals[index].onlyFunctions = false;
+    }
+    return;
+  }
   if (head == "do") {
     for (const CljVal& item : items.subspan(1)) surveyForm(item, isFunction);
   } else if (head == "def" && items.size() >= 2 && items[1].kind == ckSymbol) {
@@ -150,7 +178,18 @@ Translation::Symbol& Translation::lookedUp(std::uint32_t index) {
     symbol.global = survey.globalNames.find(name, NameTable::hashOf(name));
     return symbol;
   }
-  symbol.builtin = findBuiltin(symbol.name);
+  if (slash != std::string_view::npos && slash > 0) {
+    // An alias that require gave names the library's functions.
+    const auto alias = aliases.find(std::string(symbol.name.substr(0, slash)));
+    if (alias != aliases.end()) {
+      symbol.builtin = findBuiltin(alias->second + std::string(symbol.name.substr(slash)));
+      symbol.global = none;
+      return symbol;
+    }
+  }
+  const auto refer = referred.find(std::string(symbol.name));
+  symbol.builtin = findBuiltin(refer == referred.end() ? std::string(symbol.name)
+                                                        : refer->second + "/" + std::string(symbol.name));
   const bool hidden = symbol.builtin != nullptr && std::find(survey.hiddenBuiltins.begin(), survey.hiddenBuiltins.end(),
                                                              symbol.builtin) != survey.hiddenBuiltins.end();
   symbol.global = symbol.builtin != nullptr && !hidden ? none : survey.globalNames.find(symbol.name, symbol.hash);
@@ -169,6 +208,13 @@ Translation::Resolved Translation::resolve(const CljVal& symbol) {
     return Resolved{Resolved::globalName, &global.ident, &global, nullptr, known.global};
   }
   if (known.builtin != nullptr) return Resolved{Resolved::builtinName, nullptr, nullptr, known.builtin};
+  if (symbol.symName() == "*ns*") return Resolved{Resolved::namespaceValue};
+  // A class stands for itself, as instance? takes it.
+  if (const std::string_view cls = findThrowableClass(symbol.symName()); !cls.empty()) {
+    Resolved resolved{Resolved::classValue};
+    resolved.className = cls;
+    return resolved;
+  }
   if (namesHostMember(symbol.symName())) fail(symbol, "Unsupported host call: " + std::string(symbol.symName()));
   fail(symbol, "Unable to resolve symbol: " + std::string(symbol.symName()));
 }

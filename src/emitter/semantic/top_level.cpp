@@ -3,6 +3,7 @@
 // only the top level allows, the definitions.
 #include <cstring>
 
+#include "emitter/semantic/nim_literals.hpp"
 #include "emitter/semantic/special_forms.hpp"
 #include "emitter/semantic/translation.hpp"
 #include "text/number_text.hpp"
@@ -106,18 +107,34 @@ void topLevelDef(Translation& t, const CljVal& form) {
     emitStaticFn(t, form, index);
   } else {
     const Translation::MainForm started = t.beginMainForm(form);
-    t.emitTo(items[2], assignTo(global.ident));
+    const auto fnItems = items[2].items();
+    const bool unnamedFn = headName(items[2]) == "fn*" && (fnItems.size() < 2 || fnItems[1].kind != ckSymbol);
+    if (unnamedFn) {
+      emitFnNamed(t, items[2], assignTo(global.ident), t.qualified(items[1].symName()));
+    } else {
+      t.emitTo(items[2], assignTo(global.ident));
+    }
     t.endMainForm(started);
   }
   t.status[index] |= Translation::boundBit;
 }
 
-void notAtTopLevel(Translation&, const CljVal& form, Dest) {
-  fail(form, std::string(headName(form)) + " is supported only at the top level of a program");
+// A def inside a form gives the var its value when the form runs, and is
+// the var.
+void emitDef(Translation& t, const CljVal& form, Dest dest) {
+  const auto items = form.items();
+  if (items.size() < 2) fail(form, "Too few arguments to def");
+  if (items[1].kind != ckSymbol) fail(items[1], "First argument to def must be a Symbol");
+  if (items.size() > 3) fail(form, "Too many arguments to def");
+  const std::uint32_t index = t.registerGlobal(items[1].symName());
+  const Translation::Global& global = t.survey.globals[index];
+  if (items.size() == 3) t.emitTo(items[2], assignTo(global.ident));
+  t.status[index] |= Translation::boundBit;
+  t.giveText(dest, "rtVar(" + nimString(t.qualified(global.clojureName)) + ", proc (): RtVal = " + global.ident + ")");
 }
 
 constexpr SpecialForm forms[] = {
-    {.name = "def", .topLevel = topLevelDef, .statements = notAtTopLevel},
+    {.name = "def", .topLevel = topLevelDef, .statements = emitDef},
 };
 
 }  // namespace

@@ -61,6 +61,10 @@ inline std::string_view clojureCoreMember(std::string_view name) {
   return name.size() > prefix.size() && name.starts_with(prefix) ? name.substr(prefix.size()) : std::string_view();
 }
 
+// The runtime's short name of the exception class that a name written in a
+// program names ("Exception", "java.lang.Exception"), or "" (error_forms.cpp).
+std::string_view findThrowableClass(std::string_view written);
+
 // The forms a list, vector, set or map evaluates, in source order: a map's
 // keys and values alternate.
 class Elements {
@@ -151,6 +155,10 @@ struct Translation {
   // The namespace that names the program's vars and functions: `user`
   // until an in-ns (from ns) names another.
   std::string currentNamespace = "user";
+  // What require gave: an alias's library, and the library of each name
+  // referred from one.
+  std::unordered_map<std::string, std::string> aliases;
+  std::unordered_map<std::string, std::string> referred;
   SourceLines lines;
   NimNames names;
   Survey survey;
@@ -234,11 +242,12 @@ struct Translation {
   // The symbol's top-level name and builtin, found on first need.
   Symbol& lookedUp(std::uint32_t index);
   struct Resolved {
-    enum Kind { localName, globalName, builtinName } kind;
+    enum Kind { localName, globalName, builtinName, classValue, namespaceValue } kind;
     const std::string* ident = nullptr;
     const Global* global = nullptr;
     const Builtin* builtin = nullptr;
     std::uint32_t globalIndex = none;
+    std::string_view className;  // the runtime's short name of an exception class
   };
   Resolved resolve(const CljVal& symbol);
   // Whether `resolve` would find the builtin of that name (neither a local
@@ -304,8 +313,12 @@ struct Translation {
   void writeCall(const CljVal& form);
   void writeFold(const Builtin& builtin, const CljVal& form);
   void writeStaticCall(const Global& global, std::span<const CljVal> args);
+  void writeBuiltinCall(const Builtin& builtin, std::span<const CljVal> args, const CljVal& form);
   void writeItems(std::span<const CljVal> items);
   void writeTest(const CljVal& test);
+  // Whether a test is written as one Nim condition, with no statements
+  // before it.
+  bool isSimpleTest(const CljVal& test);
   void writeSymbol(const CljVal& symbol, const CljVal& where);
   void writeQuoted(const CljVal& value);
   void writeLiteral(const CljVal& value);
