@@ -87,6 +87,10 @@ include rt_seqs
 include rt_equality
 include rt_print
 include rt_data
+include rt_errors
+include rt_state
+include rt_fns
+include rt_forms
 include rt_builtins
 
 # ---------------------------------------------------------------- the program
