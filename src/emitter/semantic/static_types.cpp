@@ -46,7 +46,8 @@ StaticType callType(std::string_view name, std::span<const StaticType> operands)
 }
 
 // Where the boxed path differs: it refuses a zero divisor that double
-// division turns into an infinity or NaN; it subtracts by adding the
+// division turns into an infinity or NaN, and says "Divide by zero" where
+// quot and rem of two longs say Java's "/ by zero"; it subtracts by adding the
 // negated operand (so -0.0 minus 0 is 0.0 and anything minus
 // Long/MIN_VALUE overflows); it orders -0.0 and 0.0 as equal where
 // Math.max/min do not; and it finds a NaN equal to itself when both are one
@@ -55,10 +56,13 @@ std::string_view primitiveProc(std::string_view name, StaticType a, StaticType b
   const bool eitherDouble = a == StaticType::primDouble || b == StaticType::primDouble;
   const bool bothDouble = a == StaticType::primDouble && b == StaticType::primDouble;
   if (name == "/" && eitherDouble) return "rtDivD";
+  const bool bothLong = a == StaticType::primLong && b == StaticType::primLong;
   if (name == "-") {
     if (eitherDouble) return "rtSubD";
-    if (a == StaticType::primLong && b == StaticType::primLong) return "rtSubL";
+    if (bothLong) return "rtSubL";
   }
+  if (name == "quot" && bothLong) return "rtQuotL";
+  if (name == "rem" && bothLong) return "rtRemL";
   if (bothDouble) {
     if (name == "max") return "rtMaxD";
     if (name == "min") return "rtMinD";
