@@ -12,7 +12,37 @@ namespace pellux::semantic {
 
 namespace {
 
+// An and or or, and those in its last operand, as one flat block: each
+// operand's value goes to the destination, and one that decides the whole
+// leaves the block, so a chain of any length costs no depth.
+void emitAndOr(Translation& t, const CljVal& form, Dest dest) {
+  if (dest.kind == DestKind::discard) dest = declareAs(t.localName("tmp"));
+  dest = t.assignable(std::move(dest));
+  Dest step = dest;
+  step.tail = nullptr;
+  step.inTry = false;
+  const std::string label = t.localName("chain");
+  t.line({"block ", label, ":"});
+  ++t.indent;
+  const CljVal* node = &form;
+  bool isAnd = false;
+  const CljVal* x = nullptr;
+  const CljVal* y = nullptr;
+  while (isAndOr(*node, isAnd, x, y)) {
+    t.emitTo(*x, step);
+    t.line({isAnd ? "if not rtTruthy(" : "if rtTruthy(", dest.ident, "): break ", label});
+    node = y;
+  }
+  t.emitTo(*node, dest);
+  --t.indent;
+  t.endValue(dest);
+}
+
 void emitLet(Translation& t, const CljVal& form, Dest dest) {
+  bool isAnd = false;
+  const CljVal* x = nullptr;
+  const CljVal* y = nullptr;
+  if (isAndOr(form, isAnd, x, y)) return emitAndOr(t, form, std::move(dest));
   const auto items = form.items();
   const auto bindings = items[1].items();
   dest = t.assignable(std::move(dest));

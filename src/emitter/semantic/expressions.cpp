@@ -352,12 +352,6 @@ void Translation::writeFold(const Builtin& builtin, const CljVal& form) {
   }
 }
 
-namespace {
-
-// What `and` and `or` expand to, (let* [and__N x] (if and__N y and__N)) and
-// (let* [or__N x] (if or__N or__N y)): as a test, only the truth of x and
-// of y counts, and y cannot name the local. `isAnd` tells which; the
-// operands are returned.
 bool isAndOr(const CljVal& form, bool& isAnd, const CljVal*& x, const CljVal*& y) {
   if (headName(form) != "let*" || form.items().size() != 3) return false;
   const auto bindings = form.items()[1].items();
@@ -374,8 +368,6 @@ bool isAndOr(const CljVal& form, bool& isAnd, const CljVal*& x, const CljVal*& y
   y = andLocal ? &branches[2] : &branches[3];
   return andLocal ? isLocal(branches[3]) : isLocal(branches[2]);
 }
-
-}  // namespace
 
 bool Translation::isSimpleTest(const CljVal& test) {
   bool isAnd = false;

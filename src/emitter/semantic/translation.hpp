@@ -61,6 +61,12 @@ inline std::string_view clojureCoreMember(std::string_view name) {
   return name.size() > prefix.size() && name.starts_with(prefix) ? name.substr(prefix.size()) : std::string_view();
 }
 
+// What `and` and `or` expand to, (let* [and__N x] (if and__N y and__N)) and
+// (let* [or__N x] (if or__N or__N y)), with `isAnd` telling which and the
+// operands x and y; y cannot name the local, which the macros made
+// (expressions.cpp).
+bool isAndOr(const CljVal& form, bool& isAnd, const CljVal*& x, const CljVal*& y);
+
 // The runtime's short name of the exception class that a name written in a
 // program names ("Exception", "java.lang.Exception"), or "" (error_forms.cpp).
 std::string_view findThrowableClass(std::string_view written);
