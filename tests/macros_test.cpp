@@ -88,10 +88,10 @@ TEST(Macros, Definitions) {
       {"(defn- f [] 1)", "(def f (fn* ([] 1)))"},
       {"(fn [a & more] more)", "(fn* ([a & more] more))"},
       {"(fn fact [n] (fact n))", "(fn* fact ([n] (fact n)))"},
-      {"(fn [[a b] c] a)", "(fn* ([p__1 c] (let* [vec__2 p__1 a (clojure.core/nth vec__2 0 nil) "
-                           "b (clojure.core/nth vec__2 1 nil)] a)))"},
-      {"(fn [a & [b]] b)",
-       "(fn* ([a & p__1] (let* [vec__2 p__1 b (clojure.core/nth vec__2 0 nil)] b)))"},
+      {"(fn [[a b] c] a)",
+       "(fn* ([p__1 c] (let* [vec__2 p__1 a (clojure.core/nth vec__2 0 nil) "
+       "b (clojure.core/nth vec__2 1 nil)] a)))"},
+      {"(fn [a & [b]] b)", "(fn* ([a & p__1] (let* [vec__2 p__1 b (clojure.core/nth vec__2 0 nil)] b)))"},
       {"(letfn [(f [x] (g x)) (g [x] x)] (f 1))", "(letfn* [f (fn* f ([x] (g x))) g (fn* g ([x] x))] (f 1))"},
       {"(declare a b)", "(do (def a) (def b))"},
       {"(declare)", "(do)"},
@@ -103,8 +103,7 @@ TEST(Macros, Bindings) {
   const Case cases[] = {
       {"(let [a 1 b a] b)", "(let* [a 1 b a] b)"},
       {"(let [] 1)", "(let* [] 1)"},
-      {"(let [[a b] v] a)",
-       "(let* [vec__1 v a (clojure.core/nth vec__1 0 nil) b (clojure.core/nth vec__1 1 nil)] a)"},
+      {"(let [[a b] v] a)", "(let* [vec__1 v a (clojure.core/nth vec__1 0 nil) b (clojure.core/nth vec__1 1 nil)] a)"},
       {"(let [[a & r :as all] v] r)",
        "(let* [vec__1 v seq__2 (clojure.core/seq vec__1) first__3 (clojure.core/first seq__2) "
        "seq__2 (clojure.core/next seq__2) a first__3 r seq__2 all vec__1] r)"},
@@ -130,14 +129,11 @@ TEST(Macros, Conditionals) {
       {"(if-not a b c)", "(if (clojure.core/not a) b c)"},
       {"(when a b c)", "(if a (do b c))"},
       {"(when-not a b)", "(if a nil (do b))"},
-      {"(if-let [x (f)] x :no)",
-       "(let* [temp__1 (f)] (if temp__1 (let* [x temp__1] x) :no))"},
+      {"(if-let [x (f)] x :no)", "(let* [temp__1 (f)] (if temp__1 (let* [x temp__1] x) :no))"},
       {"(when-let [[x] (f)] x)",
        "(let* [temp__1 (f)] (if temp__1 (let* [vec__2 temp__1 x (clojure.core/nth vec__2 0 nil)] (do x)) nil))"},
-      {"(if-some [x (f)] x :no)",
-       "(let* [temp__1 (f)] (if (clojure.core/nil? temp__1) :no (let* [x temp__1] x)))"},
-      {"(when-some [x (f)] x)",
-       "(let* [temp__1 (f)] (if (clojure.core/nil? temp__1) nil (let* [x temp__1] (do x))))"},
+      {"(if-some [x (f)] x :no)", "(let* [temp__1 (f)] (if (clojure.core/nil? temp__1) :no (let* [x temp__1] x)))"},
+      {"(when-some [x (f)] x)", "(let* [temp__1 (f)] (if (clojure.core/nil? temp__1) nil (let* [x temp__1] (do x))))"},
       {"(when-first [x xs] x)",
        "(let* [temp__1 (clojure.core/seq xs)] (if temp__1 (let* [x (clojure.core/first temp__1)] (do x)) nil))"},
       {"(cond)", "nil"},
@@ -153,7 +149,8 @@ TEST(Macros, Conditionals) {
       {"(case x 1 :a (2 3) :b \"s\" :c [1 2] :v :d)",
        "(let* [G__1 x] (case* G__1 :d [1] :a [2 3] :b [\"s\"] :c [[1 2]] :v))"},
       {"(case x a 1)",
-       "(let* [G__1 x] (case* G__1 (throw (new IllegalArgumentException (clojure.core/str \"No matching clause: \" G__1))) "
+       "(let* [G__1 x] (case* G__1 (throw (new IllegalArgumentException (clojure.core/str \"No matching clause: \" "
+       "G__1))) "
        "[a] 1))"},
       {"(and)", "true"},
       {"(or)", "nil"},
@@ -340,7 +337,8 @@ TEST(Macros, LongChainsCostTheirLength) {
   cond += ")";
   const std::string result = expanded(cond);
   EXPECT_TRUE(result.starts_with("(if (= x 0) 0 (if (= x 1) 1 (if")) << result.substr(0, 80);
-  EXPECT_TRUE(result.ends_with("(if (= x 19999) 19999 nil)" + std::string(20000 - 1, ')'))) << result.substr(result.size() - 80);
+  EXPECT_TRUE(result.ends_with("(if (= x 19999) 19999 nil)" + std::string(20000 - 1, ')')))
+      << result.substr(result.size() - 80);
 
   // Nesting that the source does not write flat is bounded.
   std::string threaded = "(-> x";

@@ -119,20 +119,19 @@ TEST(SemanticForms, ControlFormsBecomeNimStatements) {
       {"(do (println 1) (println 2))",
        "  discard rtPrintln(rtInt(1), 65541)\n"
        "  discard rtPrintln(rtInt(2), 65553)\n"},
-      // and and or are a let and an if as values, and Nim's and and or as
+      // and and or are one flat block as values, and Nim's and and or as
       // tests.
       {"(println (and 1 nil) (or))",
        "  block:\n"
        "    var tmp: RtVal\n"
-       "    block:\n"
-       "      let and_1 = rtInt(1)\n"
-       "      if rtTruthy(and_1):\n"
-       "        tmp = rtNil\n"
-       "      else:\n"
-       "        tmp = and_1\n"
+       "    block chain:\n"
+       "      tmp = rtInt(1)\n"
+       "      if not rtTruthy(tmp): break chain\n"
+       "      tmp = rtNil\n"
        "    discard rtPrintln(tmp, rtNil, 65537)\n"},
       {"(if (and (odd? 1) (or (even? 2) (zero? 3))) (println 4))",
-       "  if (rtTruthy(rtIsOdd(rtInt(1), 65546)) and (rtTruthy(rtIsEven(rtInt(2), 65559)) or rtIsZeroB(rtInt(3), 65569))):\n"
+       "  if (rtTruthy(rtIsOdd(rtInt(1), 65546)) and (rtTruthy(rtIsEven(rtInt(2), 65559)) or rtIsZeroB(rtInt(3), "
+       "65569))):\n"
        "    discard rtPrintln(rtInt(4), 65581)\n"},
       {"(println (when (odd? 1) 2 3))",
        "  block:\n"
@@ -217,7 +216,8 @@ TEST(SemanticDefinitions, DefnOnceIsADirectlyCalledProcedure) {
       "  (if (< n 2) n (+ (fib (- n 1)) (fib (- n 2)))))\n"
       "(println (fib 10))\n");
   EXPECT_NE(module.find("\n"
-                        "import pellux_runtime\n"), std::string::npos);
+                        "import pellux_runtime\n"),
+            std::string::npos);
   EXPECT_EQ(sectionOf(module, "# Functions defined by defn, declared first so that any of them may call any other.",
                       "# line 1"),
             "proc fib(n: RtVal): RtVal\n");
@@ -229,7 +229,8 @@ TEST(SemanticDefinitions, DefnOnceIsADirectlyCalledProcedure) {
   EXPECT_EQ(sectionOf(module, "proc programBody() =", "rtRunProgram("),
             "  discard rtPrintln(fib(rtInt(10)), 196609)\n");
   EXPECT_NE(module.find("\n"
-                        "rtRunProgram(\"t.clj\", programBody)\n"), std::string::npos);
+                        "rtRunProgram(\"t.clj\", programBody)\n"),
+            std::string::npos);
 }
 
 // Clojure calls Numbers' primitive overloads when an operand's static type is
@@ -245,14 +246,15 @@ TEST(SemanticForms, PrimitiveOperandsChooseThePrimitivePaths) {
       {"(min 0.0 1)", "  discard rtMin(rtFloat(0.0), rtInt(1), 65537)\n"},
       {"(= 1.0 2.0)", "  discard rtEqD(rtFloat(1.0), rtFloat(2.0), 65537)\n"},
       {"(= 1 1)", "  discard rtEq(rtInt(1), rtInt(1), 65537)\n"},
-      {"(if (= 1.0 2.0) 1)", "  if rtEqDB(rtFloat(1.0), rtFloat(2.0), 65541):\n"
-                             "    discard\n"},
+      {"(if (= 1.0 2.0) 1)",
+       "  if rtEqDB(rtFloat(1.0), rtFloat(2.0), 65541):\n"
+       "    discard\n"},
       // Pairs fold left, each step typed by the one before.
       {"(/ 1 2 0.0)", "  discard rtDivD(rtDiv(rtInt(1), rtInt(2), 65537), rtFloat(0.0), 65537)\n"},
       {"(- 1 2.0 3)", "  discard rtSubD(rtSubD(rtInt(1), rtFloat(2.0), 65537), rtInt(3), 65537)\n"},
       {"(+ 1 2 3)", "  discard rtAdd(rtAdd(rtInt(1), rtInt(2), 65537), rtInt(3), 65537)\n"},
       {"(/ (inc 1.0) (quot 7 2) (max 1 2.0))",
-       "  discard rtDivD(rtDivD(rtInc(rtFloat(1.0), 65540), rtQuot(rtInt(7), rtInt(2), 65550), 65537), "
+       "  discard rtDivD(rtDivD(rtInc(rtFloat(1.0), 65540), rtQuotL(rtInt(7), rtInt(2), 65550), 65537), "
        "rtMax(rtInt(1), rtFloat(2.0), 65561), 65537)\n"},
       // A let local takes its init's type; a branch of two types is an Object.
       {"(let [x 2.0 y x] (/ y 0))",
@@ -263,19 +265,18 @@ TEST(SemanticForms, PrimitiveOperandsChooseThePrimitivePaths) {
       {"(let [x (+ 1 (count []))] (/ x 0.0))",
        "  block:\n    let x = rtAdd(rtInt(1), rtCount(literal, 65550), 65545)\n"
        "    discard rtDivD(x, rtFloat(0.0), 65563)\n"},
-      {"(/ (if true 1.0 2) 0)", "  block:\n"
-                                "    var tmp: RtVal\n"
-                                "    tmp = rtFloat(1.0)\n"
-                                "    discard rtDiv(tmp, rtInt(0), 65537)\n"},
+      {"(/ (if true 1.0 2) 0)",
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    tmp = rtFloat(1.0)\n"
+       "    discard rtDiv(tmp, rtInt(0), 65537)\n"},
       {"(/ (and 1.0 2.0) 0)",
        "  block:\n"
        "    var tmp: RtVal\n"
-       "    block:\n"
-       "      let and_1 = rtFloat(1.0)\n"
-       "      if rtTruthy(rtBoxD(and_1)):\n"
-       "        tmp = rtFloat(2.0)\n"
-       "      else:\n"
-       "        tmp = rtBoxD(and_1)\n"
+       "    block chain:\n"
+       "      tmp = rtFloat(1.0)\n"
+       "      if not rtTruthy(tmp): break chain\n"
+       "      tmp = rtFloat(2.0)\n"
        "    discard rtDivD(tmp, rtInt(0), 65537)\n"},
       // A loop local is primitive unless a recur gives it another type.
       {"(loop [i 0 x 1.0] (if (< i 2) (recur (inc i) (/ x 2)) (/ x 0)))",
@@ -323,8 +324,9 @@ TEST(SemanticForms, PrimitiveOperandsChooseThePrimitivePaths) {
 // with a rest of the arguments past the fixed ones (nil when there are
 // none), and the function value picks the procedure by the count.
 TEST(SemanticDefinitions, AritiesOfAFunctionDefinedOnceAreProcedures) {
-  const std::string source = "(defn f ([] (f 1)) ([a] a) ([a b & r] r))\n"
-                             "(println (f) (f 1 2) (f 1 2 3) f)\n";
+  const std::string source =
+      "(defn f ([] (f 1)) ([a] a) ([a b & r] r))\n"
+      "(println (f) (f 1 2) (f 1 2 3) f)\n";
   const std::string module = moduleOf(source);
   EXPECT_EQ(sectionOf(module, "# Functions defined by defn, declared first so that any of them may call any other.",
                       "# line 1"),
@@ -412,8 +414,9 @@ TEST(SemanticForms, TryAndCase) {
 }
 
 TEST(SemanticDefinitions, WrongCountAndValueUseGoThroughTheFunctionValue) {
-  const std::string module = moduleOf("(defn f [x] x)\n"
-                                      "(println (f 1 2) f)");
+  const std::string module = moduleOf(
+      "(defn f [x] x)\n"
+      "(println (f 1 2) f)");
   EXPECT_NE(module.find("let f_fn = rtFn(\"user/f\", 1, proc (args: openArray[RtVal]): RtVal = f(args[0]))\n"),
             std::string::npos)
       << module;
@@ -423,13 +426,16 @@ TEST(SemanticDefinitions, WrongCountAndValueUseGoThroughTheFunctionValue) {
 }
 
 TEST(SemanticDefinitions, ANameDefinedTwiceIsAVariableEverywhere) {
-  const std::string source = "(defn f [] 1)\n"
-                             "(defn g [] (f))\n"
-                             "(defn f [] 2)\n"
-                             "(println (g))";
+  const std::string source =
+      "(defn f [] 1)\n"
+      "(defn g [] (f))\n"
+      "(defn f [] 2)\n"
+      "(println (g))";
   const std::string module = moduleOf(source);
   EXPECT_NE(module.find("\n"
-                        "var f: RtVal\n"), std::string::npos) << module;
+                        "var f: RtVal\n"),
+            std::string::npos)
+      << module;
   EXPECT_EQ(sectionOf(module, "proc g(): RtVal =", "# The top-level forms"), "  result = rtCall(f, [], 131084)\n");
   EXPECT_EQ(bodyOf(source),
             "  block:\n"
@@ -457,9 +463,10 @@ TEST(SemanticDefinitions, DeclaredNamesAreCheckedBeforeUse) {
             "        result = rtInt(1)\n"
             "      result = rtFn(\"user/h\", 0, fn)\n"
             "    h = fn_make()\n");
-  const std::string module = moduleOf("(declare h)\n"
-                                      "(defn k [] (h))\n"
-                                      "(defn h [] 1)");
+  const std::string module = moduleOf(
+      "(declare h)\n"
+      "(defn k [] (h))\n"
+      "(defn h [] 1)");
   EXPECT_EQ(sectionOf(module, "proc k(): RtVal =", "# The top-level forms"),
             "  result = rtCall((if h.isNil: rtUnbound(\"h\", 131084) else: h), [], 131084)\n");
   EXPECT_EQ(bodyOf("(def x 1)\n"
@@ -476,8 +483,9 @@ TEST(SemanticDefinitions, TopLevelDoHoldsTopLevelForms) {
 }
 
 TEST(SemanticModule, IsDeterministic) {
-  const std::string source = "(defn a [x] (fn [y] (+ x y)))\n"
-                             "(println ((a 1) 2) (let [z 3] z))";
+  const std::string source =
+      "(defn a [x] (fn [y] (+ x y)))\n"
+      "(println ((a 1) 2) (let [z 3] z))";
   EXPECT_EQ(moduleOf(source), moduleOf(source));
 }
 
@@ -525,7 +533,8 @@ TEST(SemanticErrors, MessagesAndPositions) {
       {"(loop [] (try 1 (finally (recur))))", "Can only recur from tail position", 25},
       {"(loop [] (let [x (recur)] x))", "Can only recur from tail position", 17},
       {"(defn f [] (recur))\n"
-       "(fn [] [(recur)])", "Can only recur from tail position", 28},
+       "(fn [] [(recur)])",
+       "Can only recur from tail position", 28},
       {"(try 1 (catch Foo e 2))", "Unable to resolve classname: Foo", 14},
       {"(throw)", "Too few arguments to throw, throw expects a single Throwable instance", 0},
       {"(var nowhere)", "Unable to resolve var: nowhere in this context", 5},
@@ -709,8 +718,9 @@ TEST(SemanticLiterals, NimTexts) {
   };
   const Case cases[] = {
       {str("a\"b\\c\n"
-           "d\te"), "\"a\\\"b\\\\c\\n"
-                             "d\\te\""},
+           "d\te"),
+       "\"a\\\"b\\\\c\\n"
+       "d\\te\""},
       {str(std::string_view("\r\x01\x7f", 3)), "\"\\x0D\\x01\\x7F\""},
       {str("caf\xC3\xA9"), "\"caf\xC3\xA9\""},
       {flt(1.5), "1.5"},
@@ -724,9 +734,10 @@ TEST(SemanticLiterals, NimTexts) {
 }
 
 TEST(SemanticLiterals, PositionCodesFollowTheErrorReportsLines) {
-  const semantic::SourceLines lines("ab\n"
-                                    "cd\r\n"
-                                    "ef\rgh");
+  const semantic::SourceLines lines(
+      "ab\n"
+      "cd\r\n"
+      "ef\rgh");
   EXPECT_EQ(lines.positionCode(0), 65536u + 1);
   EXPECT_EQ(lines.positionCode(4), 2 * 65536u + 2);
   EXPECT_EQ(lines.positionCode(7), 3 * 65536u + 1);

@@ -110,7 +110,8 @@ StaticType typeOfLoop(Translation& t, const CljVal& form) {
   const auto bindings = items[1].items();
   const std::vector<StaticType> types = t.loopTypes(form);
   const std::size_t outerLocals = t.localStack.size();
-  for (std::size_t i = 0; i + 1 < bindings.size(); i += 2) t.bindLocal(bindings[i].symName(), std::string(), types[i / 2]);
+  for (std::size_t i = 0; i + 1 < bindings.size(); i += 2)
+    t.bindLocal(bindings[i].symName(), std::string(), types[i / 2]);
   const StaticType type = t.staticType(items.back());
   t.unbindLocals(outerLocals);
   return type;

@@ -475,8 +475,8 @@ void Translation::writeVar(const CljVal& name) {
 namespace {
 
 void writeQuote(Translation& t, const CljVal& form) {
-  if (form.items().size() != 2) fail(form, "Wrong number of args (" + std::to_string(form.items().size() - 1) +
-                                               ") passed to quote");
+  if (form.items().size() != 2)
+    fail(form, "Wrong number of args (" + std::to_string(form.items().size() - 1) + ") passed to quote");
   t.writeQuoted(form.items()[1]);
 }
 

@@ -27,7 +27,8 @@ const CljVal& unquoted(const CljVal& form) {
 
 void topLevelInNs(Translation& t, const CljVal& form) {
   const auto items = form.items();
-  if (items.size() != 2) fail(form, "Wrong number of args (" + std::to_string(items.size() - 1) + ") passed to: clojure.core/in-ns");
+  if (items.size() != 2)
+    fail(form, "Wrong number of args (" + std::to_string(items.size() - 1) + ") passed to: clojure.core/in-ns");
   const CljVal& name = unquoted(items[1]);
   if (name.kind != ckSymbol) fail(items[1], "in-ns takes a symbol");
   t.currentNamespace = std::string(name.symName());

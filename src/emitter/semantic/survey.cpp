@@ -188,8 +188,8 @@ Translation::Symbol& Translation::lookedUp(std::uint32_t index) {
     }
   }
   const auto refer = referred.find(std::string(symbol.name));
-  symbol.builtin = findBuiltin(refer == referred.end() ? std::string(symbol.name)
-                                                        : refer->second + "/" + std::string(symbol.name));
+  symbol.builtin =
+      findBuiltin(refer == referred.end() ? std::string(symbol.name) : refer->second + "/" + std::string(symbol.name));
   const bool hidden = symbol.builtin != nullptr && std::find(survey.hiddenBuiltins.begin(), survey.hiddenBuiltins.end(),
                                                              symbol.builtin) != survey.hiddenBuiltins.end();
   symbol.global = symbol.builtin != nullptr && !hidden ? none : survey.globalNames.find(symbol.name, symbol.hash);

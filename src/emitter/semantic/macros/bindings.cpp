@@ -78,8 +78,7 @@ void bindVector(const Expansion& ex, const CljVal& pattern, const CljVal& init, 
       out.add(rest, ex.call("clojure.core/next", {rest}));
       bindPattern(ex, each, item, out);
     } else {
-      bindPattern(ex, each, ex.call("clojure.core/nth", {whole, atOffset(cljInt(index), ex.offset()), cljNil()}),
-                  out);
+      bindPattern(ex, each, ex.call("clojure.core/nth", {whole, atOffset(cljInt(index), ex.offset()), cljNil()}), out);
     }
     if (!marker) ++index;
   }

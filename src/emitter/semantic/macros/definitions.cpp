@@ -54,8 +54,9 @@ CljVal arity(const Expansion& ex, const CljVal& signature) {
   const auto items = signature.items();
   if (items.empty() || items[0].kind != ckVector) {
     const CljVal& where = items.empty() ? signature : items[0];
-    Expansion::failAt(where, "Parameter declaration " + (items.empty() ? std::string("missing")
-                                                                        : printedForm(items[0]) + " should be a vector"));
+    Expansion::failAt(where,
+                      "Parameter declaration " +
+                          (items.empty() ? std::string("missing") : printedForm(items[0]) + " should be a vector"));
   }
   const Expansion here = ex.at(signature);
   std::span<const CljVal> body = items.subspan(1);
@@ -124,8 +125,8 @@ CljVal expandFn(const CljVal& form, const Expansion& ex) {
 CljVal expandDefn(const CljVal& form, const Expansion& ex) {
   auto args = argsOf(form);
   if (args.empty() || args[0].kind != ckSymbol) {
-    Expansion::failAt(args.empty() ? form : args[0], "First argument to " + std::string(headName(form)) +
-                                                         " must be a symbol");
+    Expansion::failAt(args.empty() ? form : args[0],
+                      "First argument to " + std::string(headName(form)) + " must be a symbol");
   }
   const CljVal& name = args[0];
   args = args.subspan(1);
@@ -163,11 +164,8 @@ CljVal expandDeclare(const CljVal& form, const Expansion& ex) {
 }
 
 constexpr Macro macros[] = {
-    {"fn", expandFn},
-    {"defn", expandDefn},
-    {"defn-", expandDefn},
-    {"letfn", expandLetfn, 1},
-    {"declare", expandDeclare},
+    {"fn", expandFn},          {"defn", expandDefn},       {"defn-", expandDefn},
+    {"letfn", expandLetfn, 1}, {"declare", expandDeclare},
 };
 
 }  // namespace

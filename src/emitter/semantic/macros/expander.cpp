@@ -14,8 +14,8 @@ namespace pellux::macros {
 namespace {
 
 constexpr std::array<std::string_view, 16> specialForms = {
-    "def", "if", "do", "let*", "loop*", "recur", "fn*", "letfn*", "quote", "var", "throw", "try", "case*", ".", "new",
-    "set!",
+    "def",   "if",  "do",    "let*", "loop*", "recur", "fn*", "letfn*",
+    "quote", "var", "throw", "try",  "case*", ".",     "new", "set!",
 };
 
 constexpr std::string_view corePrefix = "clojure.core/";
@@ -84,9 +84,9 @@ bool MacroExpander::expandOnce(CljVal& form) {
   if (const Macro* macro = macroFor(form)) {
     const int count = static_cast<int>(form.items().size()) - 1;
     if (count < macro->least || (macro->most != anyCount && count > macro->most)) {
-      throw EmitterError("Wrong number of args (" + std::to_string(count) + ") passed to: clojure.core/" +
-                             std::string(macro->name),
-                         form.offset);
+      throw EmitterError(
+          "Wrong number of args (" + std::to_string(count) + ") passed to: clojure.core/" + std::string(macro->name),
+          form.offset);
     }
     if (++expansions_ > maxExpansions) throw EmitterError("Macro expansion too large", form.offset);
     const std::uint32_t offset = form.offset == noOffset ? 0 : form.offset;
@@ -96,7 +96,8 @@ bool MacroExpander::expandOnce(CljVal& form) {
   if (shadowCounts_.contains(head)) return false;
   const auto items = form.items();
   if (isMethodShorthand(head)) {
-    if (items.size() < 2) throw EmitterError("Malformed member expression, expecting (.member target ...)", form.offset);
+    if (items.size() < 2)
+      throw EmitterError("Malformed member expression, expecting (.member target ...)", form.offset);
     FormList dot;
     dot.add(symbolAt(arena_, ".", items[0].offset)).add(items[1]);
     dot.add(atOffset(cljSymbol(arena_, head.substr(1)), items[0].offset)).add(items.subspan(2));
@@ -122,7 +123,8 @@ CljVal MacroExpander::walk(const CljVal& form, std::size_t depth) {
     case ckMap: {
       std::vector<CljPair> pairs;
       pairs.reserve(form.pairs().size());
-      for (const CljPair& pair : form.pairs()) pairs.push_back({walk(pair.key, depth + 1), walk(pair.value, depth + 1)});
+      for (const CljPair& pair : form.pairs())
+        pairs.push_back({walk(pair.key, depth + 1), walk(pair.value, depth + 1)});
       return atOffset(buildMap(arena_, pairs), form.offset);
     }
     default: return form;

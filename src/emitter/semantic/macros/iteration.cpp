@@ -64,8 +64,8 @@ CljVal doseqFrom(const Expansion& ex, std::span<const CljVal> items, std::size_t
   const auto step = [&] { return here.call("recur", {here.call("clojure.core/next", {seq})}); };
   const CljVal element = here.call("clojure.core/let", {here.vector({key, here.call("clojure.core/first", {seq})}),
                                                         doseqFrom(ex, items, i + 2, body, step)});
-  const CljVal loop = here.call("loop*", {here.vector({seq, here.call("clojure.core/seq", {value})}),
-                                          here.call("if", {seq, element, cljNil()})});
+  const CljVal loop = here.call(
+      "loop*", {here.vector({seq, here.call("clojure.core/seq", {value})}), here.call("if", {seq, element, cljNil()})});
   if (!next) return loop;
   return here.call("do", {loop, next()});
 }
@@ -109,27 +109,27 @@ CljVal withModifiers(const Expansion& ex, const ForParts& parts, const Group& gr
 
 // The innermost group over a chunk of a chunked seq: the values of a whole
 // chunk are made at once, as Clojure makes them.
-CljVal forChunk(const Expansion& ex, const ForParts& parts, const Group& group, const CljVal& iter,
-                const CljVal& seq) {
+CljVal forChunk(const Expansion& ex, const ForParts& parts, const Group& group, const CljVal& iter, const CljVal& seq) {
   const CljVal chunk = ex.gensym("c");
   const CljVal size = ex.gensym("size");
   const CljVal buffer = ex.gensym("b");
   const CljVal index = ex.gensym("i");
   const auto next = [&] { return ex.call("recur", {ex.call("clojure.core/unchecked-inc", {index})}); };
   const CljVal append = ex.call("do", {ex.call("clojure.core/chunk-append", {buffer, parts.body}), next()});
-  const CljVal element = ex.call("clojure.core/let", {ex.vector({parts.items[group.binding],
-                                                                 ex.call("clojure.core/nth", {chunk, index})}),
-                                                      withModifiers(ex, parts, group, append, next)});
-  const CljVal fill = ex.call("loop*", {ex.vector({index, ex.call("clojure.core/int", {atOffset(cljInt(0), ex.offset())})}),
-                                        ex.call("if", {ex.call("clojure.core/<", {index, size}), element, cljBool(true)})});
+  const CljVal element =
+      ex.call("clojure.core/let", {ex.vector({parts.items[group.binding], ex.call("clojure.core/nth", {chunk, index})}),
+                                   withModifiers(ex, parts, group, append, next)});
+  const CljVal fill =
+      ex.call("loop*", {ex.vector({index, ex.call("clojure.core/int", {atOffset(cljInt(0), ex.offset())})}),
+                        ex.call("if", {ex.call("clojure.core/<", {index, size}), element, cljBool(true)})});
   const CljVal built = ex.call("clojure.core/chunk", {buffer});
-  return ex.call(
-      "let*",
-      {ex.vector({chunk, ex.call("clojure.core/chunk-first", {seq}), size,
-                  ex.call("clojure.core/int", {ex.call("clojure.core/count", {chunk})}), buffer,
-                  ex.call("clojure.core/chunk-buffer", {size})}),
-       ex.call("if", {fill, ex.call("clojure.core/chunk-cons", {built, ex.list({iter, ex.call("clojure.core/chunk-rest", {seq})})}),
-                      ex.call("clojure.core/chunk-cons", {built, cljNil()})})});
+  return ex.call("let*", {ex.vector({chunk, ex.call("clojure.core/chunk-first", {seq}), size,
+                                     ex.call("clojure.core/int", {ex.call("clojure.core/count", {chunk})}), buffer,
+                                     ex.call("clojure.core/chunk-buffer", {size})}),
+                          ex.call("if", {fill,
+                                         ex.call("clojure.core/chunk-cons",
+                                                 {built, ex.list({iter, ex.call("clojure.core/chunk-rest", {seq})})}),
+                                         ex.call("clojure.core/chunk-cons", {built, cljNil()})})});
 }
 
 // (fn* iter ([s] (lazy-seq (loop* [s s] ...)))): the seq of the values of
@@ -147,18 +147,18 @@ CljVal forGroup(const Expansion& ex, const ForParts& parts, std::size_t g) {
     const CljVal innerIter = here.gensym("iterys");
     const CljVal values = here.gensym("fs");
     const CljVal& nextInit = parts.items[parts.groups[g + 1].binding + 1];
-    const CljVal inner = here.call(
-        "let*", {here.vector({innerIter, forGroup(ex, parts, g + 1), values,
-                              here.call("clojure.core/seq", {here.list({innerIter, nextInit})})}),
-                 here.call("if", {values, here.call("clojure.core/concat", {values, restOfSeq()}), skip()})});
+    const CljVal inner =
+        here.call("let*", {here.vector({innerIter, forGroup(ex, parts, g + 1), values,
+                                        here.call("clojure.core/seq", {here.list({innerIter, nextInit})})}),
+                           here.call("if", {values, here.call("clojure.core/concat", {values, restOfSeq()}), skip()})});
     walk = here.call("clojure.core/when-first",
                      {here.vector({pattern, seq}), withModifiers(ex, parts, group, inner, skip)});
   } else {
     const CljVal inner = here.call("clojure.core/cons", {parts.body, restOfSeq()});
     const CljVal plain = here.call("clojure.core/let", {here.vector({pattern, here.call("clojure.core/first", {seq})}),
                                                         withModifiers(ex, parts, group, inner, skip)});
-    const CljVal either = here.call("if", {here.call("clojure.core/chunked-seq?", {seq}),
-                                           forChunk(here, parts, group, iter, seq), plain});
+    const CljVal either = here.call(
+        "if", {here.call("clojure.core/chunked-seq?", {seq}), forChunk(here, parts, group, iter, seq), plain});
     walk = here.call("clojure.core/when-let", {here.vector({seq, here.call("clojure.core/seq", {seq})}), either});
   }
   const CljVal loop = here.call("loop*", {here.vector({seq, seq}), walk});
@@ -183,10 +183,9 @@ CljVal expandDotimes(const CljVal& form, const Expansion& ex) {
   FormList body;
   body.add(ex.symbol("do")).add(args.subspan(1));
   body.add(ex.call("recur", {ex.call("clojure.core/unchecked-inc", {index})}));
-  const CljVal loop = ex.call(
-      "clojure.core/loop",
-      {ex.vector({index, atOffset(cljInt(0), ex.offset())}),
-       ex.call("if", {ex.call("clojure.core/<", {index, count}), body.list(ex), cljNil()})});
+  const CljVal loop = ex.call("clojure.core/loop",
+                              {ex.vector({index, atOffset(cljInt(0), ex.offset())}),
+                               ex.call("if", {ex.call("clojure.core/<", {index, count}), body.list(ex), cljNil()})});
   return ex.call("let*", {ex.vector({count, ex.call("clojure.core/long", {args[0].items()[1]})}), loop});
 }
 
@@ -198,8 +197,8 @@ CljVal expandWhile(const CljVal& form, const Expansion& ex) {
 }
 
 constexpr Macro macros[] = {
-    {"doseq", expandDoseq, 1},  {"for", expandFor, 2, 2}, {"dotimes", expandDotimes, 1},
-    {"while", expandWhile, 1},  {"lazy-seq", expandLazySeq},
+    {"doseq", expandDoseq, 1}, {"for", expandFor, 2, 2},    {"dotimes", expandDotimes, 1},
+    {"while", expandWhile, 1}, {"lazy-seq", expandLazySeq},
 };
 
 }  // namespace

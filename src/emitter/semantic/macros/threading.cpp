@@ -122,9 +122,9 @@ CljVal expandDots(const CljVal& form, const Expansion& ex) {
 }
 
 constexpr Macro macros[] = {
-    {"->", expandThreadFirst, 1},  {"->>", expandThreadLast, 1}, {"as->", expandAsThread, 2},
+    {"->", expandThreadFirst, 1},   {"->>", expandThreadLast, 1},   {"as->", expandAsThread, 2},
     {"some->", expandSomeFirst, 1}, {"some->>", expandSomeLast, 1}, {"cond->", expandCondFirst, 1},
-    {"cond->>", expandCondLast, 1}, {"doto", expandDoto, 1},       {"..", expandDots, 2},
+    {"cond->>", expandCondLast, 1}, {"doto", expandDoto, 1},        {"..", expandDots, 2},
 };
 
 }  // namespace
