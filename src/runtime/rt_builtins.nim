@@ -351,9 +351,9 @@ let rtBuiltinTable* = [
   rtB("ex-cause", rtExCause, 1, 1, true, false),
   rtB("instance?", rtIsInstanceOf, 2, 2, false, true),
   rtB(".getMessage", rtGetMessage, 1, 1, true, false),
-  rtB(".getLocalizedMessage", rtGetMessage, 1, 1, true, false),
+  rtB(".getLocalizedMessage", rtGetLocalizedMessage, 1, 1, true, false),
   rtB(".getCause", rtGetCause, 1, 1, true, false),
-  rtB(".getData", rtExData, 1, 1, true, false),
+  rtB(".getData", rtGetData, 1, 1, true, false),
   rtB(".toString", rtToStringMethod, 1, 1, true, false),
   # namespaces
   rtB("ns-name", rtNsName, 1, 1, true, false),

@@ -145,6 +145,13 @@ proc rtNeedThrowable(v: RtVal, pos: RtPos): RtThrowable =
     rtThrow("IllegalArgumentException", "No matching method found for class " & rtClassName(v), pos)
 
 proc rtGetMessage*(v: RtVal, pos: RtPos): RtVal = rtNeedThrowable(v, pos).message
+proc rtGetLocalizedMessage*(v: RtVal, pos: RtPos): RtVal = rtNeedThrowable(v, pos).message
+proc rtGetData*(v: RtVal, pos: RtPos): RtVal =
+  let t = rtNeedThrowable(v, pos)
+  if t.cls != "ExceptionInfo":
+    rtThrow("IllegalArgumentException", "No matching method getData found taking 0 args for class " &
+            rtQualifiedClass(t.cls), pos)
+  t.data
 proc rtGetCause*(v: RtVal, pos: RtPos): RtVal = rtNeedThrowable(v, pos).cause
 proc rtToStringMethod*(v: RtVal, pos: RtPos): RtVal =
   if v.kind == rtkNil: rtThrow("NullPointerException", "Cannot invoke \"Object.toString()\" because nil", pos)
@@ -206,6 +213,14 @@ proc rtIsInstanceOf*(args: openArray[RtVal], pos: RtPos): RtVal =
 proc rtGetMessage*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, 1, ".getMessage", pos)
   rtGetMessage(args[0], pos)
+
+proc rtGetLocalizedMessage*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, 1, ".getLocalizedMessage", pos)
+  rtGetLocalizedMessage(args[0], pos)
+
+proc rtGetData*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtNeedArgs(args, 1, 1, ".getData", pos)
+  rtGetData(args[0], pos)
 
 proc rtGetCause*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, 1, ".getCause", pos)

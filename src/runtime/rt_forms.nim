@@ -8,8 +8,9 @@ proc rtSeqToMapForDestructuring*(s: RtVal, pos: RtPos): RtVal =
   let items = rtToArray(s)
   if items.len == 0: return rtMakeMap([])
   if items.len == 1: return items[0]
-  if items.len mod 2 == 1:
-    rtThrow("IllegalArgumentException", "No value supplied for key: " & rtPrStr(items[^1]), pos)
+  # PersistentArrayMap.createAsIfByAssoc takes a key with no value for a
+  # seq of entries to add, which it is not.
+  if items.len mod 2 == 1: rtNoSeq(items[^1], pos)
   # Later values of a key given twice win, as assoc would have it.
   result = rtMakeMap([])
   var k = 0

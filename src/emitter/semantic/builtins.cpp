@@ -171,9 +171,9 @@ constexpr auto builtins = std::to_array<Builtin>({
     {"ex-cause", "rtExCause", true, false, ""},
     {"instance?", "rtIsInstanceOf", false, true, ""},
     {".getMessage", "rtGetMessage", true, false, ""},
-    {".getLocalizedMessage", "rtGetMessage", true, false, ""},
+    {".getLocalizedMessage", "rtGetLocalizedMessage", true, false, ""},
     {".getCause", "rtGetCause", true, false, ""},
-    {".getData", "rtExData", true, false, ""},
+    {".getData", "rtGetData", true, false, ""},
     {".toString", "rtToStringMethod", true, false, ""},
     // namespaces
     {"ns-name", "rtNsName", true, false, ""},
