@@ -538,6 +538,7 @@ TEST(SemanticErrors, MessagesAndPositions) {
       {"(try 1 (catch Foo e 2))", "Unable to resolve classname: Foo", 14},
       {"(throw)", "Too few arguments to throw, throw expects a single Throwable instance", 0},
       {"(var nowhere)", "Unable to resolve var: nowhere in this context", 5},
+      {"(println when)", "Can't take value of a macro: #'clojure.core/when", 9},
   };
   for (const ErrorCase& row : cases) {
     SCOPED_TRACE(row.source);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "emitter/semantic/macros/expander.hpp"
 #include "emitter/semantic/translation.hpp"
 
 namespace pellux::semantic {
@@ -216,6 +217,11 @@ Translation::Resolved Translation::resolve(const CljVal& symbol) {
     return resolved;
   }
   if (namesHostMember(symbol.symName())) fail(symbol, "Unsupported host call: " + std::string(symbol.symName()));
+  if (macros::isMacroName(symbol.symName())) {
+    std::string_view name = symbol.symName();
+    if (name.starts_with(corePrefix)) name.remove_prefix(corePrefix.size());
+    fail(symbol, "Can't take value of a macro: #'clojure.core/" + std::string(name));
+  }
   fail(symbol, "Unable to resolve symbol: " + std::string(symbol.symName()));
 }
 

@@ -46,9 +46,27 @@ bool isSpecialForm(std::string_view name) {
   return std::find(specialForms.begin(), specialForms.end(), name) != specialForms.end();
 }
 
+namespace {
+
+std::array<std::span<const Macro>, 8> families() {
+  return {definitionMacros(), bindingMacros(), conditionalMacros(), threadingMacros(),
+          iterationMacros(),  errorMacros(),   stateMacros(),       namespaceMacros()};
+}
+
+}  // namespace
+
+bool isMacroName(std::string_view name) {
+  if (name.starts_with(corePrefix)) name.remove_prefix(corePrefix.size());
+  for (const std::span<const Macro> family : families()) {
+    for (const Macro& macro : family) {
+      if (macro.name == name) return true;
+    }
+  }
+  return false;
+}
+
 MacroExpander::MacroExpander(CljArena& arena) : arena_(arena) {
-  for (const auto& family : {definitionMacros(), bindingMacros(), conditionalMacros(), threadingMacros(),
-                             iterationMacros(), errorMacros(), stateMacros(), namespaceMacros()}) {
+  for (const std::span<const Macro> family : families()) {
     for (const Macro& macro : family) macros_.emplace(macro.name, &macro);
   }
 }

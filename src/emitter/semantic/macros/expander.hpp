@@ -28,6 +28,10 @@ namespace pellux::macros {
 // Whether the name is one of the core special forms.
 bool isSpecialForm(std::string_view name);
 
+// Whether the name, unqualified or in clojure.core, is a macro of the
+// families.
+bool isMacroName(std::string_view name);
+
 // The most macro calls that one form may expand to: a macro that copies
 // its body (for does, into a chunked and a plain path) doubles the work of
 // each one nested in it, and this ends such a blow-up as an error.
