@@ -9,6 +9,7 @@
 
 #include "emitter/semantic/macros/expander.hpp"
 #include "reader/reader.hpp"
+#include "text/printer.hpp"
 
 namespace pellux {
 namespace {

@@ -8,6 +8,7 @@
 #include "emitter/semantic/nim_literals.hpp"
 #include "emitter/semantic/special_forms.hpp"
 #include "emitter/semantic/translation.hpp"
+#include "text/printer.hpp"
 
 namespace pellux::semantic {
 

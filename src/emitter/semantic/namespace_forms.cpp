@@ -9,6 +9,7 @@
 
 #include "emitter/semantic/special_forms.hpp"
 #include "emitter/semantic/translation.hpp"
+#include "text/printer.hpp"
 
 namespace pellux::semantic {
 

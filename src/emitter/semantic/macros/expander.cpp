@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,17 @@ constexpr std::string_view corePrefix = "clojure.core/";
 // A list or vector like `form`, at its offset, of other items.
 CljVal sameKind(CljArena& arena, const CljVal& form, std::span<const CljVal> items) {
   return atOffset(form.kind == ckVector ? cljVector(arena, items) : cljList(arena, items), form.offset);
+}
+
+// A map of other pairs, in the arena.
+CljVal mapOf(CljArena& arena, std::span<const CljPair> pairs) {
+  CljVal map;
+  map.kind = ckMap;
+  map.size = static_cast<std::uint32_t>(pairs.size());
+  void* copy = pairs.empty() ? nullptr : arena.allocate(pairs.size_bytes());
+  if (copy != nullptr) std::memcpy(copy, pairs.data(), pairs.size_bytes());
+  map.dataPayload = copy;
+  return map;
 }
 
 CljVal symbolAt(CljArena& arena, std::string_view name, std::uint32_t offset) {
@@ -143,7 +155,7 @@ CljVal MacroExpander::walk(const CljVal& form, std::size_t depth) {
       pairs.reserve(form.pairs().size());
       for (const CljPair& pair : form.pairs())
         pairs.push_back({walk(pair.key, depth + 1), walk(pair.value, depth + 1)});
-      return atOffset(buildMap(arena_, pairs), form.offset);
+      return atOffset(mapOf(arena_, pairs), form.offset);
     }
     default: return form;
   }

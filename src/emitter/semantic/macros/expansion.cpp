@@ -1,5 +1,8 @@
 #include "emitter/semantic/macros/expansion.hpp"
 
+#include "text/number_text.hpp"
+#include "text/printer.hpp"
+
 namespace pellux::macros {
 
 CljVal Expansion::copied(CljKind kind, std::string_view text) const {
