@@ -93,6 +93,14 @@ void Translation::forgetForm() {
 
 namespace {
 
+// The value of a def goes to the var; a function is named after it.
+void emitInit(Translation& t, const CljVal& name, const CljVal& init, const std::string& ident) {
+  const auto fnItems = init.items();
+  const bool unnamedFn = headName(init) == "fn*" && (fnItems.size() < 2 || fnItems[1].kind != ckSymbol);
+  if (unnamedFn) return emitFnNamed(t, init, assignTo(ident), t.qualified(name.symName()));
+  t.emitTo(init, assignTo(ident));
+}
+
 // (def name) makes the name, with no value; (def name init) gives it one.
 // A name defined once, as a function, is a procedure per arity instead.
 void topLevelDef(Translation& t, const CljVal& form) {
@@ -107,13 +115,7 @@ void topLevelDef(Translation& t, const CljVal& form) {
     emitStaticFn(t, form, index);
   } else {
     const Translation::MainForm started = t.beginMainForm(form);
-    const auto fnItems = items[2].items();
-    const bool unnamedFn = headName(items[2]) == "fn*" && (fnItems.size() < 2 || fnItems[1].kind != ckSymbol);
-    if (unnamedFn) {
-      emitFnNamed(t, items[2], assignTo(global.ident), t.qualified(items[1].symName()));
-    } else {
-      t.emitTo(items[2], assignTo(global.ident));
-    }
+    emitInit(t, items[1], items[2], global.ident);
     t.endMainForm(started);
   }
   t.status[index] |= Translation::boundBit;
@@ -128,7 +130,7 @@ void emitDef(Translation& t, const CljVal& form, Dest dest) {
   if (items.size() > 3) fail(form, "Too many arguments to def");
   const std::uint32_t index = t.registerGlobal(items[1].symName());
   const Translation::Global& global = t.survey.globals[index];
-  if (items.size() == 3) t.emitTo(items[2], assignTo(global.ident));
+  if (items.size() == 3) emitInit(t, items[1], items[2], global.ident);
   t.status[index] |= Translation::boundBit;
   t.giveText(dest, "rtVar(" + nimString(t.qualified(global.clojureName)) + ", proc (): RtVal = " + global.ident + ")");
 }
