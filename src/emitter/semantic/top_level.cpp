@@ -18,7 +18,14 @@ void Translation::topLevel(const CljVal& form) {
     return special->topLevel(*this, form);
   }
   const MainForm started = beginMainForm(form);
-  emitTo(form, discardDest());
+  if (hasOwnRecur(form)) {
+    // Clojure runs a top-level form as the body of a function of no
+    // arguments, which a recur in its tail goes back to.
+    RecurTarget target;
+    emitLoopBody(std::span<const CljVal>(&form, 1), discardDest(), target);
+  } else {
+    emitTo(form, discardDest());
+  }
   endMainForm(started);
 }
 
