@@ -16,7 +16,7 @@ namespace {
 
 // The forms of `source` expanded by one expander, printed, one per line.
 std::string expanded(std::string_view source) {
-  const ReadResult read = readAll(source);
+  const ReadResult read = readClojure(source);
   CljArena arena;
   macros::MacroExpander expander(arena);
   std::string out;
@@ -96,6 +96,8 @@ TEST(Macros, Definitions) {
       {"(letfn [(f [x] (g x)) (g [x] x)] (f 1))", "(letfn* [f (fn* f ([x] (g x))) g (fn* g ([x] x))] (f 1))"},
       {"(declare a b)", "(do (def a) (def b))"},
       {"(declare)", "(do)"},
+      {"(defn f \"doc\" {:added 1} ([x] x) ([x y] y))", "(def f (fn* ([x] x) ([x y] y)))"},
+      {"(defn f ([x] x) {:private true})", "(def f (fn* ([x] x)))"},
   };
   expectExpansions(cases);
 }
@@ -120,6 +122,43 @@ TEST(Macros, Bindings) {
        "seq__3 (clojure.core/next seq__3) a first__4 r seq__3 n 0] (loop* [G__1 G__1 n n] "
        "(let* [vec__5 G__1 seq__6 (clojure.core/seq vec__5) first__7 (clojure.core/first seq__6) "
        "seq__6 (clojure.core/next seq__6) a first__7 r seq__6 n n] (recur r n))))"},
+      {"(let [{:keys [a b] :or {a 1} :as m} x] a)",
+       "(let* [map__1 x map__1 (if (clojure.core/seq? map__1) (clojure.core/seq-to-map-for-destructuring "
+       "map__1) map__1) m map__1 a (clojure.core/get map__1 :a 1) b (clojure.core/get map__1 :b)] a)"},
+      {"(let [{n :name {c :city} :address [f] :langs} p] [n c f])",
+       "(let* [map__1 p map__1 (if (clojure.core/seq? map__1) (clojure.core/seq-to-map-for-destructuring "
+       "map__1) map__1) n (clojure.core/get map__1 :name) map__2 (clojure.core/get map__1 :address) "
+       "map__2 (if (clojure.core/seq? map__2) (clojure.core/seq-to-map-for-destructuring map__2) map__2) "
+       "c (clojure.core/get map__2 :city) vec__3 (clojure.core/get map__1 :langs) f (clojure.core/nth "
+       "vec__3 0 nil)] [n c f])"},
+      {"(let [{:strs [host port] :syms [s]} x] host)",
+       "(let* [map__1 x map__1 (if (clojure.core/seq? map__1) (clojure.core/seq-to-map-for-destructuring "
+       "map__1) map__1) host (clojure.core/get map__1 \"host\") port (clojure.core/get map__1 \"port\") "
+       "s (clojure.core/get map__1 (quote s))] host)"},
+      {"(let [{:keys [user/id :user/role ::mine]} x] id)",
+       "(let* [map__1 x map__1 (if (clojure.core/seq? map__1) (clojure.core/seq-to-map-for-destructuring "
+       "map__1) map__1) id (clojure.core/get map__1 :user/id) role (clojure.core/get map__1 :user/role) "
+       "mine (clojure.core/get map__1 :user/mine)] id)"},
+      {"(let [{:user/keys [id role]} x] role)",
+       "(let* [map__1 x map__1 (if (clojure.core/seq? map__1) (clojure.core/seq-to-map-for-destructuring "
+       "map__1) map__1) id (clojure.core/get map__1 :user/id) role (clojure.core/get map__1 :user/role)] "
+       "role)"},
+      {"(let [{x 0 y 2} v] y)",
+       "(let* [map__1 v map__1 (if (clojure.core/seq? map__1) (clojure.core/seq-to-map-for-destructuring "
+       "map__1) map__1) x (clojure.core/get map__1 0) y (clojure.core/get map__1 2)] y)"},
+      {"(fn [{:keys [a b] :or {b 2} :as m}] [a b m])",
+       "(fn* ([p__1] (let* [map__2 p__1 map__2 (if (clojure.core/seq? map__2) "
+       "(clojure.core/seq-to-map-for-destructuring map__2) map__2) m map__2 a (clojure.core/get map__2 "
+       ":a) b (clojure.core/get map__2 :b 2)] [a b m])))"},
+      {"(fn [a & {:keys [b]}] b)",
+       "(fn* ([a & p__1] (let* [map__2 p__1 map__2 (if (clojure.core/seq? map__2) "
+       "(clojure.core/seq-to-map-for-destructuring map__2) map__2) b (clojure.core/get map__2 :b)] b)))"},
+      {"(loop [{:keys [n]} m] (recur {:n (dec n)}))",
+       "(let* [G__1 m map__2 G__1 map__2 (if (clojure.core/seq? map__2) "
+       "(clojure.core/seq-to-map-for-destructuring map__2) map__2) n (clojure.core/get map__2 :n)] "
+       "(loop* [G__1 G__1] (let* [map__3 G__1 map__3 (if (clojure.core/seq? map__3) "
+       "(clojure.core/seq-to-map-for-destructuring map__3) map__3) n (clojure.core/get map__3 :n)] "
+       "(recur {:n (dec n)}))))"},
   };
   expectExpansions(cases);
 }
@@ -159,6 +198,10 @@ TEST(Macros, Conditionals) {
       {"(and a b c)", "(let* [and__2 a] (if and__2 (let* [and__1 b] (if and__1 c and__1)) and__2))"},
       {"(or a b)", "(let* [or__1 a] (if or__1 or__1 b))"},
       {"(comment (anything at all))", "nil"},
+      {"(condp some x #{1 2} :>> inc :none)",
+       "(let* [pred__1 some expr__2 x] (let* [p__3 (pred__1 #{1 2} expr__2)] (if p__3 (inc p__3) "
+       ":none)))"},
+      {"(case x {:a 1} :map #{1} :set :no)", "(let* [G__1 x] (case* G__1 :no [{:a 1}] :map [#{1}] :set))"},
   };
   expectExpansions(cases);
 }
@@ -240,8 +283,28 @@ TEST(Macros, ErrorsAndState) {
        "(if ok nil (throw (new AssertionError (clojure.core/str \"Assert failed: \" \"why\" \"\n\" "
        "(clojure.core/pr-str (quote ok))))))"},
       {"(delay (f) 1)", "(new clojure.lang.Delay (fn* ([] (f) 1)))"},
+      {"(ns my.app \"A doc.\" {:author \"me\"} (:require [clojure.string :as str]))",
+       "(do (clojure.core/in-ns (quote my.app)) (clojure.core/require (quote [clojure.string :as str])))"},
       {"(ns my.app (:require [clojure.string :as str]) (:gen-class))",
        "(do (clojure.core/in-ns (quote my.app)) (clojure.core/require (quote [clojure.string :as str])))"},
+  };
+  expectExpansions(cases);
+}
+
+// :pre conditions come before the body and :post ones after it, with the
+// body's value as %; a conditions map that is the whole body is the body.
+TEST(Macros, PreAndPostConditions) {
+  const Case cases[] = {
+      {"(fn [x] {:pre [(pos? x) (< x 10)] :post [(> % 1)]} (inc x))",
+       "(fn* ([x] (if (pos? x) nil (throw (new AssertionError (clojure.core/str \"Assert failed: \" "
+       "(clojure.core/pr-str (quote (pos? x))))))) (if (< x 10) nil (throw (new AssertionError "
+       "(clojure.core/str \"Assert failed: \" (clojure.core/pr-str (quote (< x 10))))))) (let* [% (inc "
+       "x)] (if (> % 1) nil (throw (new AssertionError (clojure.core/str \"Assert failed: \" "
+       "(clojure.core/pr-str (quote (> % 1))))))) %)))"},
+      {"(fn [x] {:post [(odd? %)]} (println x) x)",
+       "(fn* ([x] (let* [% (do (println x) x)] (if (odd? %) nil (throw (new AssertionError "
+       "(clojure.core/str \"Assert failed: \" (clojure.core/pr-str (quote (odd? %))))))) %)))"},
+      {"(fn [x] {:pre [(pos? x)]})", "(fn* ([x] {:pre [(pos? x)]}))"},
   };
   expectExpansions(cases);
 }
@@ -310,7 +373,7 @@ TEST(Macros, MalformedCallsAreLocatedErrors) {
 // user's forms keep their places.
 TEST(Macros, ExpansionsKeepTheirSourcePositions) {
   const std::string_view source = "(-> a\n  (f 1)\n  (g 2))";
-  const ReadResult read = readAll(source);
+  const ReadResult read = readClojure(source);
   CljArena arena;
   macros::MacroExpander expander(arena);
   const CljVal result = expander.expand(read.forms[0]);
@@ -322,7 +385,7 @@ TEST(Macros, ExpansionsKeepTheirSourcePositions) {
   EXPECT_EQ(result.items()[1].items()[1].offset, source.find("a"));
 
   const std::string_view made = "(when x\n  (inc y))";
-  const ReadResult when = readAll(made);
+  const ReadResult when = readClojure(made);
   const CljVal ifForm = expander.expand(when.forms[0]);
   ASSERT_EQ(printValue(ifForm), "(if x (do (inc y)))");
   EXPECT_EQ(ifForm.offset, 0u);

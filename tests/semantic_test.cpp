@@ -89,7 +89,7 @@ TEST(SemanticForms, ControlFormsBecomeNimStatements) {
       {"(println (if (first []) 1))",
        "  block:\n"
        "    var tmp: RtVal\n"
-       "    if rtTruthy(rtFirst(rtMakeVector([]), 65550)):\n"
+       "    if rtTruthy(rtFirst(literal, 65550)):\n"
        "      tmp = rtInt(1)\n"
        "    else:\n"
        "      tmp = rtNil\n"
@@ -263,7 +263,8 @@ TEST(SemanticForms, PrimitiveOperandsChooseThePrimitivePaths) {
        "    let y = rtBoxD(x)\n"
        "    discard rtDivD(rtBoxD(y), rtInt(0), 65554)\n"},
       {"(let [x (+ 1 (count []))] (/ x 0.0))",
-       "  block:\n    let x = rtAdd(rtInt(1), rtCount(literal, 65550), 65545)\n"
+       "  block:\n"
+       "    let x = rtAdd(rtInt(1), rtCount(literal, 65550), 65545)\n"
        "    discard rtDivD(x, rtFloat(0.0), 65563)\n"},
       {"(/ (if true 1.0 2) 0)",
        "  block:\n"
@@ -399,17 +400,17 @@ TEST(SemanticForms, TryAndCase) {
             "    finally:\n"
             "      discard rtPrintln(rtInt(2), 65614)\n"
             "    discard rtPrintln(tmp, 65537)\n");
-  EXPECT_EQ(bodyOf("(println (case 2 1 :a (2 3) :b :c))"),
+  EXPECT_EQ(bodyOf("(println (case 2 1 10 (2 3) 20 30))"),
             "  block:\n"
             "    var tmp: RtVal\n"
             "    block:\n"
             "      let G_1 = rtInt(2)\n"
             "      if rtEqB(G_1, rtInt(1), 65546):\n"
-            "        tmp = rtKeyword(\"a\")\n"
+            "        tmp = rtInt(10)\n"
             "      elif rtEqB(G_1, rtInt(2), 65546) or rtEqB(G_1, rtInt(3), 65546):\n"
-            "        tmp = rtKeyword(\"b\")\n"
+            "        tmp = rtInt(20)\n"
             "      else:\n"
-            "        tmp = rtKeyword(\"c\")\n"
+            "        tmp = rtInt(30)\n"
             "    discard rtPrintln(tmp, 65537)\n");
 }
 
@@ -503,8 +504,12 @@ TEST(SemanticErrors, MessagesAndPositions) {
       {"(println #'later) (def later 1)", "Unable to resolve var: later in this context", 11},
       {"(var 1)", "var requires exactly 1 symbol", 0},
       {"(clojure.core/nope 1)", "Unable to resolve symbol: clojure.core/nope", 1},
-      {"(defn f [] (g))\n(defn g [] 1)", "Unable to resolve symbol: g", 12},
-      {"(let [a 1] a)\n(println a)", "Unable to resolve symbol: a", 23},
+      {"(defn f [] (g))\n"
+       "(defn g [] 1)",
+       "Unable to resolve symbol: g", 12},
+      {"(let [a 1] a)\n"
+       "(println a)",
+       "Unable to resolve symbol: a", 23},
       {"(fn [x] x) x", "Unable to resolve symbol: x", 11},
       {"(java.util.UUID/randomUUID)", "Unsupported host call: java.util.UUID/randomUUID", 1},
       {"(println (.foo \"a\"))", "Unsupported host call: .foo", 10},
@@ -567,12 +572,17 @@ TEST(SemanticLiterals, AreBuiltOnceWhenTheModuleStarts) {
        "(no # Literals, each built once.)"},
       {"(println \"tab\\there\" 'sym :kw :a/b ::k)",
        "  discard rtPrintln([literal, literal_2, literal_3, literal_4, literal_5], 65537)\n",
-       "let literal = rtStr(\"tab\\there\")\nlet literal_2 = rtSymbol(\"sym\")\nlet literal_3 = rtKeyword(\"kw\")\n"
-       "let literal_4 = rtKeyword(\"a/b\")\nlet literal_5 = rtKeyword(\"user/k\")\n"},
+       "let literal = rtStr(\"tab\\there\")\n"
+       "let literal_2 = rtSymbol(\"sym\")\n"
+       "let literal_3 = rtKeyword(\"kw\")\n"
+       "let literal_4 = rtKeyword(\"a/b\")\n"
+       "let literal_5 = rtKeyword(\"user/k\")\n"},
       {"(println 1N 123456789012345678901 -1/2 1.50M 1e3M)",
        "  discard rtPrintln([literal, literal_2, literal_3, literal_4, literal_5], 65537)\n",
-       "let literal = rtBigInt(\"1\")\nlet literal_2 = rtBigInt(\"123456789012345678901\")\n"
-       "let literal_3 = rtRatioLit(\"-1\", \"2\")\nlet literal_4 = rtBigDec(\"1.50\")\n"
+       "let literal = rtBigInt(\"1\")\n"
+       "let literal_2 = rtBigInt(\"123456789012345678901\")\n"
+       "let literal_3 = rtRatioLit(\"-1\", \"2\")\n"
+       "let literal_4 = rtBigDec(\"1.50\")\n"
        "let literal_5 = rtBigDec(\"1E+3\")\n"},
       // A collection of literals is one literal; equal literals are one value.
       {"(println [1 [2]] '(a [b]) '() [] {:a 1} #{\"s\"} ''a :a {:a 1})",
@@ -580,29 +590,38 @@ TEST(SemanticLiterals, AreBuiltOnceWhenTheModuleStarts) {
        "literal_8, literal_5], 65537)\n",
        "let literal = rtMakeVector([rtInt(1), rtMakeVector([rtInt(2)])])\n"
        "let literal_2 = rtMakeList([rtSymbol(\"a\"), rtMakeVector([rtSymbol(\"b\")])])\n"
-       "let literal_3 = rtMakeList([])\nlet literal_4 = rtMakeVector([])\n"
-       "let literal_5 = rtMakeMap([rtKeyword(\"a\"), rtInt(1)])\nlet literal_6 = rtMakeSet([rtStr(\"s\")])\n"
-       "let literal_7 = rtMakeList([rtSymbol(\"quote\"), rtSymbol(\"a\")])\nlet literal_8 = rtKeyword(\"a\")\n"},
-      {"(println '{a #{b}} ['c])",
-       "  discard rtPrintln(literal, literal_2, 65537)\n",
+       "let literal_3 = rtMakeList([])\n"
+       "let literal_4 = rtMakeVector([])\n"
+       "let literal_5 = rtMakeMap([rtKeyword(\"a\"), rtInt(1)])\n"
+       "let literal_6 = rtMakeSet([rtStr(\"s\")])\n"
+       "let literal_7 = rtMakeList([rtSymbol(\"quote\"), rtSymbol(\"a\")])\n"
+       "let literal_8 = rtKeyword(\"a\")\n"},
+      {"(println '{a #{b}} ['c])", "  discard rtPrintln(literal, literal_2, 65537)\n",
        "let literal = rtMakeMap([rtSymbol(\"a\"), rtMakeSet([rtSymbol(\"b\")])])\n"
        "let literal_2 = rtMakeVector([rtSymbol(\"c\")])\n"},
       // Each regex literal is a pattern of its own.
       {"(println #\"a\\d\" #\"a\\d\" [#\"x\"] [#\"x\"])",
        "  discard rtPrintln([literal, literal_2, literal_3, literal_4], 65537)\n",
-       "let literal = rtRegex(\"a\\\\d\")\nlet literal_2 = rtRegex(\"a\\\\d\")\n"
-       "let literal_3 = rtMakeVector([rtRegex(\"x\")])\nlet literal_4 = rtMakeVector([rtRegex(\"x\")])\n"},
+       "let literal = rtRegex(\"a\\\\d\")\n"
+       "let literal_2 = rtRegex(\"a\\\\d\")\n"
+       "let literal_3 = rtMakeVector([rtRegex(\"x\")])\n"
+       "let literal_4 = rtMakeVector([rtRegex(\"x\")])\n"},
       // A collection with an element to evaluate is built where it is, its
       // elements in source order; a map's keys and values alternate.
       {"(let [x 1] (println [x \"s\"] {:k x, x :v} #{x}))",
-       "  block:\n    let x = rtInt(1)\n"
+       "  block:\n"
+       "    let x = rtInt(1)\n"
        "    discard rtPrintln([rtMakeVector([x, literal]), rtMakeMap([literal_2, x, x, literal_3], 65565), "
        "rtMakeSet([x], 65578)], 65548)\n",
-       "let literal = rtStr(\"s\")\nlet literal_2 = rtKeyword(\"k\")\nlet literal_3 = rtKeyword(\"v\")\n"},
+       "let literal = rtStr(\"s\")\n"
+       "let literal_2 = rtKeyword(\"k\")\n"
+       "let literal_3 = rtKeyword(\"v\")\n"},
       // An element that needs statements binds the ones before it first.
       {"(println {(str 1) (if true 2 3)})",
-       "  block:\n    let tmp = rtStrOf(rtInt(1), 65547)\n    var tmp_2: RtVal\n"
-       "    if rtTruthy(rtTrue):\n      tmp_2 = rtInt(2)\n    else:\n      tmp_2 = rtInt(3)\n"
+       "  block:\n"
+       "    let tmp = rtStrOf(rtInt(1), 65547)\n"
+       "    var tmp_2: RtVal\n"
+       "    tmp_2 = rtInt(2)\n"
        "    discard rtPrintln(rtMakeMap([tmp, tmp_2], 65546), 65537)\n",
        "(no # Literals, each built once.)"},
   };
@@ -626,16 +645,28 @@ TEST(SemanticForms, ReaderShorthandsBecomeTheirForms) {
   const TranslationCase cases[] = {
       // #() is fn*, which is fn.
       {"(println (#(+ % 1) 2))",
-       "  block:\n    proc fn(args: openArray[RtVal]): RtVal =\n      let p1_1_hash = args[0]\n"
-       "      result = rtAdd(p1_1_hash, rtInt(1), 65548)\n    let tmp = rtFn(\"user/fn\", 1, fn)\n"
+       "  block:\n"
+       "    proc fn_make(): RtVal =\n"
+       "      proc fn(args: openArray[RtVal]): RtVal =\n"
+       "        let p1_1_hash = args[0]\n"
+       "        result = rtAdd(p1_1_hash, rtInt(1), 65548)\n"
+       "      result = rtFn(\"user/fn\", 1, fn)\n"
+       "    let tmp = fn_make()\n"
        "    discard rtPrintln(rtCall(tmp, [rtInt(2)], 65546), 65537)\n"},
       // @x is (clojure.core/deref x); clojure.core/NAME is the builtin even
       // where the program defines NAME.
       {"(def inc 1) (println @inc (clojure.core/inc 1))",
-       "  inc = rtInt(1)\n  discard rtPrintln(rtDeref(inc, 65558), rtInc(rtInt(1), 65563), 65549)\n"},
+       "  inc = rtInt(1)\n"
+       "  discard rtPrintln(rtDeref(inc, 65558), rtInc(rtInt(1), 65563), 65549)\n"},
       {"((clojure.core/fn [x] x) 1)",
-       "  block:\n    proc fn(args: openArray[RtVal]): RtVal =\n      let x = args[0]\n      result = x\n"
-       "    let tmp = rtFn(\"user/fn\", 1, fn)\n    discard rtCall(tmp, [rtInt(1)], 65537)\n"},
+       "  block:\n"
+       "    proc fn_make(): RtVal =\n"
+       "      proc fn(args: openArray[RtVal]): RtVal =\n"
+       "        let x = args[0]\n"
+       "        result = x\n"
+       "      result = rtFn(\"user/fn\", 1, fn)\n"
+       "    let tmp = fn_make()\n"
+       "    discard rtCall(tmp, [rtInt(1)], 65537)\n"},
   };
   for (const TranslationCase& row : cases) {
     SCOPED_TRACE(row.source);

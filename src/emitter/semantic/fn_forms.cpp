@@ -109,7 +109,7 @@ std::vector<std::string> Translation::capturedLocals(std::span<const CljVal> for
       }
       continue;
     }
-    if (form.kind != ckList && form.kind != ckVector) continue;
+    if (form.kind != ckList && form.kind != ckVector && form.kind != ckSet) continue;
     if (form.kind == ckList && headName(form) == "quote") continue;
     const auto items = form.items();
     for (std::size_t i = items.size(); i-- > 0;) pending.push_back(&items[i]);

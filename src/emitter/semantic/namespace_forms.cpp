@@ -75,17 +75,13 @@ void topLevelRequire(Translation& t, const CljVal& form) {
 // import, use and refer-clojure change nothing a script relies on.
 void topLevelAccepted(Translation&, const CljVal&) {}
 
+// clojure.core/in-ns and the others find these entries too.
 constexpr SpecialForm forms[] = {
     {.name = "in-ns", .topLevel = topLevelInNs},
-    {.name = "clojure.core/in-ns", .topLevel = topLevelInNs},
     {.name = "require", .topLevel = topLevelRequire},
-    {.name = "clojure.core/require", .topLevel = topLevelRequire},
     {.name = "import", .topLevel = topLevelAccepted},
-    {.name = "clojure.core/import", .topLevel = topLevelAccepted},
     {.name = "use", .topLevel = topLevelAccepted},
-    {.name = "clojure.core/use", .topLevel = topLevelAccepted},
     {.name = "refer-clojure", .topLevel = topLevelAccepted},
-    {.name = "clojure.core/refer-clojure", .topLevel = topLevelAccepted},
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -21,20 +20,13 @@ constexpr std::array<std::string_view, 16> specialForms = {
 
 constexpr std::string_view corePrefix = "clojure.core/";
 
-// A list or vector like `form`, at its offset, of other items.
+// A list, vector or set like `form`, at its offset, of other items.
 CljVal sameKind(CljArena& arena, const CljVal& form, std::span<const CljVal> items) {
-  return atOffset(form.kind == ckVector ? cljVector(arena, items) : cljList(arena, items), form.offset);
-}
-
-// A map of other pairs, in the arena.
-CljVal mapOf(CljArena& arena, std::span<const CljPair> pairs) {
-  CljVal map;
-  map.kind = ckMap;
-  map.size = static_cast<std::uint32_t>(pairs.size());
-  void* copy = pairs.empty() ? nullptr : arena.allocate(pairs.size_bytes());
-  if (copy != nullptr) std::memcpy(copy, pairs.data(), pairs.size_bytes());
-  map.dataPayload = copy;
-  return map;
+  switch (form.kind) {
+    case ckVector: return atOffset(cljVector(arena, items), form.offset);
+    case ckSet: return atOffset(cljSet(arena, items), form.offset);
+    default: return atOffset(cljList(arena, items), form.offset);
+  }
 }
 
 CljVal symbolAt(CljArena& arena, std::string_view name, std::uint32_t offset) {
@@ -149,13 +141,14 @@ CljVal MacroExpander::walk(const CljVal& form, std::size_t depth) {
   if (depth > maxExpansionDepth) throw EmitterError("Form nested too deeply after macro expansion", form.offset);
   switch (form.kind) {
     case ckList: return walkList(form, depth);
-    case ckVector: return walkItems(form, 0, depth);
+    case ckVector:
+    case ckSet: return walkItems(form, 0, depth);
     case ckMap: {
       std::vector<CljPair> pairs;
       pairs.reserve(form.pairs().size());
       for (const CljPair& pair : form.pairs())
         pairs.push_back({walk(pair.key, depth + 1), walk(pair.value, depth + 1)});
-      return atOffset(mapOf(arena_, pairs), form.offset);
+      return atOffset(cljMap(arena_, pairs), form.offset);
     }
     default: return form;
   }
