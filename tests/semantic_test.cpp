@@ -86,14 +86,22 @@ TEST(SemanticForms, ControlFormsBecomeNimStatements) {
       {"(if (< 1 2) (println 1))",
        "  if rtLtB(rtInt(1), rtInt(2), 65541):\n"
        "    discard rtPrintln(rtInt(1), 65549)\n"},
-      {"(println (if nil 1))",
+      {"(println (if (first []) 1))",
        "  block:\n"
        "    var tmp: RtVal\n"
-       "    if rtTruthy(rtNil):\n"
+       "    if rtTruthy(rtFirst(literal, 65550)):\n"
        "      tmp = rtInt(1)\n"
        "    else:\n"
        "      tmp = rtNil\n"
        "    discard rtPrintln(tmp, 65537)\n"},
+      // A literal test chooses its branch.
+      {"(println (if nil 1 2) (if :else 3))",
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    tmp = rtInt(2)\n"
+       "    var tmp_2: RtVal\n"
+       "    tmp_2 = rtInt(3)\n"
+       "    discard rtPrintln(tmp, tmp_2, 65537)\n"},
       {"(if (not (zero? 0)) 1 (println 2))",
        "  if not (rtIsZeroB(rtInt(0), 65546)):\n"
        "    discard\n"
@@ -111,18 +119,24 @@ TEST(SemanticForms, ControlFormsBecomeNimStatements) {
       {"(do (println 1) (println 2))",
        "  discard rtPrintln(rtInt(1), 65541)\n"
        "  discard rtPrintln(rtInt(2), 65553)\n"},
+      // and and or are one flat block as values, and Nim's and and or as
+      // tests.
       {"(println (and 1 nil) (or))",
        "  block:\n"
        "    var tmp: RtVal\n"
-       "    tmp = rtInt(1)\n"
-       "    if rtTruthy(tmp):\n"
+       "    block chain:\n"
+       "      tmp = rtInt(1)\n"
+       "      if not rtTruthy(tmp): break chain\n"
        "      tmp = rtNil\n"
-       "    let tmp_2 = rtNil\n"
-       "    discard rtPrintln(tmp, tmp_2, 65537)\n"},
-      {"(println (when 1 2 3))",
+       "    discard rtPrintln(tmp, rtNil, 65537)\n"},
+      {"(if (and (odd? 1) (or (even? 2) (zero? 3))) (println 4))",
+       "  if (rtTruthy(rtIsOdd(rtInt(1), 65546)) and (rtTruthy(rtIsEven(rtInt(2), 65559)) or rtIsZeroB(rtInt(3), "
+       "65569))):\n"
+       "    discard rtPrintln(rtInt(4), 65581)\n"},
+      {"(println (when (odd? 1) 2 3))",
        "  block:\n"
        "    var tmp: RtVal\n"
-       "    if rtTruthy(rtInt(1)):\n"
+       "    if rtTruthy(rtIsOdd(rtInt(1), 65552)):\n"
        "      tmp = rtInt(3)\n"
        "    else:\n"
        "      tmp = rtNil\n"
@@ -139,50 +153,55 @@ TEST(SemanticForms, ControlFormsBecomeNimStatements) {
        "    discard rtPrintln(tmp, 65537)\n"},
       // Arguments before one that needs statements are bound first, so they
       // still run first; arguments after it stay in place.
-      {"(println (str 1) (if 2 3 4) (str 5))",
+      {"(println (str 1) (if (odd? 2) 3 4) (str 5))",
        "  block:\n"
        "    let tmp = rtStrOf(rtInt(1), 65546)\n"
        "    var tmp_2: RtVal\n"
-       "    if rtTruthy(rtInt(2)):\n"
+       "    if rtTruthy(rtIsOdd(rtInt(2), 65558)):\n"
        "      tmp_2 = rtInt(3)\n"
        "    else:\n"
        "      tmp_2 = rtInt(4)\n"
-       "    discard rtPrintln([tmp, tmp_2, rtStrOf(rtInt(5), 65565)], 65537)\n"},
+       "    discard rtPrintln([tmp, tmp_2, rtStrOf(rtInt(5), 65572)], 65537)\n"},
       // A vector bound first keeps the temporary of its own element.
-      {"(println [(if true 1 2)] (if true 3 4))",
+      {"(println [(if (odd? 1) 1 2)] (if (odd? 3) 3 4))",
        "  block:\n"
        "    var tmp_2: RtVal\n"
-       "    if rtTruthy(rtTrue):\n"
+       "    if rtTruthy(rtIsOdd(rtInt(1), 65551)):\n"
        "      tmp_2 = rtInt(1)\n"
        "    else:\n"
        "      tmp_2 = rtInt(2)\n"
        "    let tmp = rtMakeVector([tmp_2])\n"
        "    var tmp_3: RtVal\n"
-       "    if rtTruthy(rtTrue):\n"
+       "    if rtTruthy(rtIsOdd(rtInt(3), 65570)):\n"
        "      tmp_3 = rtInt(3)\n"
        "    else:\n"
        "      tmp_3 = rtInt(4)\n"
        "    discard rtPrintln(tmp, tmp_3, 65537)\n"},
-      // A closure: a nested procedure over the array of arguments.
+      // A closure: a nested procedure over the array of arguments, made by
+      // a procedure that takes the locals it uses as they are.
       {"(let [n 1] ((fn [x] (+ x n)) 2))",
        "  block:\n"
        "    let n = rtInt(1)\n"
-       "    proc fn(args: openArray[RtVal]): RtVal =\n"
-       "      let x = args[0]\n"
-       "      result = rtAdd(x, n, 65557)\n"
-       "    let tmp = rtFn(\"user/fn\", 1, fn)\n"
+       "    proc fn_make(n: RtVal): RtVal =\n"
+       "      proc fn(args: openArray[RtVal]): RtVal =\n"
+       "        let x = args[0]\n"
+       "        result = rtAdd(x, n, 65557)\n"
+       "      result = rtFn(\"user/fn\", 1, fn)\n"
+       "    let tmp = fn_make(n)\n"
        "    discard rtCall(tmp, [rtInt(2)], 65548)\n"},
       {"(println ((fn me [k] (if (= k 0) 0 (me (dec k)))) 3))",
        "  block:\n"
-       "    var me: RtVal\n"
-       "    proc me_2(args: openArray[RtVal]): RtVal =\n"
-       "      let k = args[0]\n"
-       "      if rtEqB(k, rtInt(0), 65562):\n"
-       "        result = rtInt(0)\n"
-       "      else:\n"
-       "        result = rtCall(me, [rtDec(k, 65576)], 65572)\n"
-       "    me = rtFn(\"user/me\", 1, me_2)\n"
-       "    let tmp = me\n"
+       "    proc me_make(): RtVal =\n"
+       "      var me: RtVal\n"
+       "      proc me_2(args: openArray[RtVal]): RtVal =\n"
+       "        let k = args[0]\n"
+       "        if rtEqB(k, rtInt(0), 65562):\n"
+       "          result = rtInt(0)\n"
+       "        else:\n"
+       "          result = rtCall(me, [rtDec(k, 65576)], 65572)\n"
+       "      me = rtFn(\"user/me\", 1, me_2)\n"
+       "      result = me\n"
+       "    let tmp = me_make()\n"
        "    discard rtPrintln(rtCall(tmp, [rtInt(3)], 65546), 65537)\n"},
   };
   for (const TranslationCase& row : cases) {
@@ -196,7 +215,9 @@ TEST(SemanticDefinitions, DefnOnceIsADirectlyCalledProcedure) {
       "(defn fib [n]\n"
       "  (if (< n 2) n (+ (fib (- n 1)) (fib (- n 2)))))\n"
       "(println (fib 10))\n");
-  EXPECT_NE(module.find("\nimport pellux_runtime\n"), std::string::npos);
+  EXPECT_NE(module.find("\n"
+                        "import pellux_runtime\n"),
+            std::string::npos);
   EXPECT_EQ(sectionOf(module, "# Functions defined by defn, declared first so that any of them may call any other.",
                       "# line 1"),
             "proc fib(n: RtVal): RtVal\n");
@@ -207,7 +228,9 @@ TEST(SemanticDefinitions, DefnOnceIsADirectlyCalledProcedure) {
             "    result = rtAdd(fib(rtSub(n, rtInt(1), 131097)), fib(rtSub(n, rtInt(2), 131111)), 131089)\n");
   EXPECT_EQ(sectionOf(module, "proc programBody() =", "rtRunProgram("),
             "  discard rtPrintln(fib(rtInt(10)), 196609)\n");
-  EXPECT_NE(module.find("\nrtRunProgram(\"t.clj\", programBody)\n"), std::string::npos);
+  EXPECT_NE(module.find("\n"
+                        "rtRunProgram(\"t.clj\", programBody)\n"),
+            std::string::npos);
 }
 
 // Clojure calls Numbers' primitive overloads when an operand's static type is
@@ -223,26 +246,72 @@ TEST(SemanticForms, PrimitiveOperandsChooseThePrimitivePaths) {
       {"(min 0.0 1)", "  discard rtMin(rtFloat(0.0), rtInt(1), 65537)\n"},
       {"(= 1.0 2.0)", "  discard rtEqD(rtFloat(1.0), rtFloat(2.0), 65537)\n"},
       {"(= 1 1)", "  discard rtEq(rtInt(1), rtInt(1), 65537)\n"},
-      {"(if (= 1.0 2.0) 1)", "  if rtEqDB(rtFloat(1.0), rtFloat(2.0), 65541):\n    discard\n"},
+      {"(if (= 1.0 2.0) 1)",
+       "  if rtEqDB(rtFloat(1.0), rtFloat(2.0), 65541):\n"
+       "    discard\n"},
       // Pairs fold left, each step typed by the one before.
       {"(/ 1 2 0.0)", "  discard rtDivD(rtDiv(rtInt(1), rtInt(2), 65537), rtFloat(0.0), 65537)\n"},
       {"(- 1 2.0 3)", "  discard rtSubD(rtSubD(rtInt(1), rtFloat(2.0), 65537), rtInt(3), 65537)\n"},
       {"(+ 1 2 3)", "  discard rtAdd(rtAdd(rtInt(1), rtInt(2), 65537), rtInt(3), 65537)\n"},
       {"(/ (inc 1.0) (quot 7 2) (max 1 2.0))",
-       "  discard rtDivD(rtDivD(rtInc(rtFloat(1.0), 65540), rtQuot(rtInt(7), rtInt(2), 65550), 65537), "
+       "  discard rtDivD(rtDivD(rtInc(rtFloat(1.0), 65540), rtQuotL(rtInt(7), rtInt(2), 65550), 65537), "
        "rtMax(rtInt(1), rtFloat(2.0), 65561), 65537)\n"},
       // A let local takes its init's type; a branch of two types is an Object.
       {"(let [x 2.0 y x] (/ y 0))",
-       "  block:\n    let x = rtFloat(2.0)\n    let y = rtBoxD(x)\n    discard rtDivD(rtBoxD(y), rtInt(0), 65554)\n"},
+       "  block:\n"
+       "    let x = rtFloat(2.0)\n"
+       "    let y = rtBoxD(x)\n"
+       "    discard rtDivD(rtBoxD(y), rtInt(0), 65554)\n"},
       {"(let [x (+ 1 (count []))] (/ x 0.0))",
-       "  block:\n    let x = rtAdd(rtInt(1), rtCount(literal, 65550), 65545)\n"
+       "  block:\n"
+       "    let x = rtAdd(rtInt(1), rtCount(literal, 65550), 65545)\n"
        "    discard rtDivD(x, rtFloat(0.0), 65563)\n"},
       {"(/ (if true 1.0 2) 0)",
-       "  block:\n    var tmp: RtVal\n    if rtTruthy(rtTrue):\n      tmp = rtFloat(1.0)\n    else:\n"
-       "      tmp = rtInt(2)\n    discard rtDiv(tmp, rtInt(0), 65537)\n"},
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    tmp = rtFloat(1.0)\n"
+       "    discard rtDiv(tmp, rtInt(0), 65537)\n"},
       {"(/ (and 1.0 2.0) 0)",
-       "  block:\n    var tmp: RtVal\n    tmp = rtFloat(1.0)\n    if rtTruthy(tmp):\n      tmp = rtFloat(2.0)\n"
+       "  block:\n"
+       "    var tmp: RtVal\n"
+       "    block chain:\n"
+       "      tmp = rtFloat(1.0)\n"
+       "      if not rtTruthy(tmp): break chain\n"
+       "      tmp = rtFloat(2.0)\n"
        "    discard rtDivD(tmp, rtInt(0), 65537)\n"},
+      // A loop local is primitive unless a recur gives it another type.
+      {"(loop [i 0 x 1.0] (if (< i 2) (recur (inc i) (/ x 2)) (/ x 0)))",
+       "  block:\n"
+       "    block loop:\n"
+       "      var i: RtVal\n"
+       "      i = rtInt(0)\n"
+       "      var x: RtVal\n"
+       "      x = rtFloat(1.0)\n"
+       "      while true:\n"
+       "        if rtLtB(i, rtInt(2), 65559):\n"
+       "          let next = rtInc(i, 65574)\n"
+       "          x = rtDivD(rtBoxD(x), rtInt(2), 65582)\n"
+       "          i = next\n"
+       "          continue\n"
+       "        else:\n"
+       "          discard rtDivD(rtBoxD(x), rtInt(0), 65591)\n"
+       "          break loop\n"},
+      {"(loop [x 1.0 i 0] (if (< i 1) (recur (count [i]) (inc i)) (/ x 0)))",
+       "  block:\n"
+       "    block loop:\n"
+       "      var x: RtVal\n"
+       "      x = rtFloat(1.0)\n"
+       "      var i: RtVal\n"
+       "      i = rtInt(0)\n"
+       "      while true:\n"
+       "        if rtLtB(i, rtInt(1), 65559):\n"
+       "          let next = rtCount(rtMakeVector([i]), 65574)\n"
+       "          i = rtInc(i, 65586)\n"
+       "          x = next\n"
+       "          continue\n"
+       "        else:\n"
+       "          discard rtDiv(x, rtInt(0), 65595)\n"
+       "          break loop\n"},
       {"(defn f [x] (- x 1)) (- (f 1) 1)", "  discard rtSub(f(rtInt(1)), rtInt(1), 65558)\n"},
   };
   for (const TranslationCase& row : cases) {
@@ -251,42 +320,159 @@ TEST(SemanticForms, PrimitiveOperandsChooseThePrimitivePaths) {
   }
 }
 
+// A function defined once is a procedure per arity, the variadic one under
+// a name of its own; calls of a known count go straight to the procedure,
+// with a rest of the arguments past the fixed ones (nil when there are
+// none), and the function value picks the procedure by the count.
+TEST(SemanticDefinitions, AritiesOfAFunctionDefinedOnceAreProcedures) {
+  const std::string source =
+      "(defn f ([] (f 1)) ([a] a) ([a b & r] r))\n"
+      "(println (f) (f 1 2) (f 1 2 3) f)\n";
+  const std::string module = moduleOf(source);
+  EXPECT_EQ(sectionOf(module, "# Functions defined by defn, declared first so that any of them may call any other.",
+                      "# line 1"),
+            "proc f(): RtVal\n"
+            "proc f(a: RtVal): RtVal\n"
+            "proc f_more(a: RtVal, b: RtVal, r: RtVal): RtVal\n"
+            "# Functions used as values.\n"
+            "let f_fn = rtFnArities(\"user/f\", 3'u64, 2, proc (args: openArray[RtVal]): RtVal =\n"
+            "  case args.len\n"
+            "  of 0: f()\n"
+            "  of 1: f(args[0])\n"
+            "  else: f_more(args[0], args[1], rtArgsRest(args, 2)))\n");
+  EXPECT_EQ(bodyOf(source),
+            "  discard rtPrintln([f(), f_more(rtInt(1), rtInt(2), rtRestOf([])), "
+            "f_more(rtInt(1), rtInt(2), rtRestOf([rtInt(3)])), f_fn], 131073)\n");
+}
+
+// A function value of several arities picks the body by the count; a
+// letfn makes its functions together, each seeing the others.
+TEST(SemanticForms, FunctionsOfSeveralAritiesAndLetfn) {
+  EXPECT_EQ(bodyOf("((fn ([a] a) ([a & r] r)) 1 2)"),
+            "  block:\n"
+            "    proc fn_make(): RtVal =\n"
+            "      proc fn(args: openArray[RtVal]): RtVal =\n"
+            "        case args.len\n"
+            "        of 1:\n"
+            "          let a = args[0]\n"
+            "          result = a\n"
+            "        else:\n"
+            "          let a_2 = args[0]\n"
+            "          let r = rtArgsRest(args, 1)\n"
+            "          result = r\n"
+            "      result = rtFnArities(\"user/fn\", 2'u64, 1, fn)\n"
+            "    let tmp = fn_make()\n"
+            "    discard rtCall(tmp, [rtInt(1), rtInt(2)], 65537)\n");
+  EXPECT_EQ(bodyOf("(letfn [(e? [n] (o? n)) (o? [n] n)] (e? 4))"),
+            "  block:\n"
+            "    proc letfn_make(): array[2, RtVal] =\n"
+            "      var e_p: RtVal\n"
+            "      var o_p: RtVal\n"
+            "      proc e_p_2(args: openArray[RtVal]): RtVal =\n"
+            "        let n = args[0]\n"
+            "        result = rtCall(o_p, [n], 65553)\n"
+            "      e_p = rtFn(\"user/e?\", 1, e_p_2)\n"
+            "      proc o_p_2(args: openArray[RtVal]): RtVal =\n"
+            "        let n_2 = args[0]\n"
+            "        result = n_2\n"
+            "      o_p = rtFn(\"user/o?\", 1, o_p_2)\n"
+            "      result = [e_p, o_p]\n"
+            "    let letfn = letfn_make()\n"
+            "    let e_p = letfn[0]\n"
+            "    let o_p = letfn[1]\n"
+            "    discard rtCall(e_p, [rtInt(4)], 65573)\n");
+}
+
+// try is Nim's try: each catch takes the exceptions of its class and its
+// subclasses, the others go on; case* compares with = constant by constant.
+TEST(SemanticForms, TryAndCase) {
+  EXPECT_EQ(bodyOf("(println (try (/ 1 0) (catch ArithmeticException e (.getMessage e)) (finally (println 2))))"),
+            "  block:\n"
+            "    var tmp: RtVal\n"
+            "    try:\n"
+            "      tmp = rtDiv(rtInt(1), rtInt(0), 65551)\n"
+            "    except RtError as error:\n"
+            "      let caught = rtCaught(error)\n"
+            "      if rtIsInstance(caught, \"ArithmeticException\"):\n"
+            "        let e = caught\n"
+            "        tmp = rtGetMessage(e, 65588)\n"
+            "      else: raise\n"
+            "    finally:\n"
+            "      discard rtPrintln(rtInt(2), 65614)\n"
+            "    discard rtPrintln(tmp, 65537)\n");
+  EXPECT_EQ(bodyOf("(println (case 2 1 10 (2 3) 20 30))"),
+            "  block:\n"
+            "    var tmp: RtVal\n"
+            "    block:\n"
+            "      let G_1 = rtInt(2)\n"
+            "      if rtEqB(G_1, rtInt(1), 65546):\n"
+            "        tmp = rtInt(10)\n"
+            "      elif rtEqB(G_1, rtInt(2), 65546) or rtEqB(G_1, rtInt(3), 65546):\n"
+            "        tmp = rtInt(20)\n"
+            "      else:\n"
+            "        tmp = rtInt(30)\n"
+            "    discard rtPrintln(tmp, 65537)\n");
+}
+
 TEST(SemanticDefinitions, WrongCountAndValueUseGoThroughTheFunctionValue) {
-  const std::string module = moduleOf("(defn f [x] x)\n(println (f 1 2) f)");
+  const std::string module = moduleOf(
+      "(defn f [x] x)\n"
+      "(println (f 1 2) f)");
   EXPECT_NE(module.find("let f_fn = rtFn(\"user/f\", 1, proc (args: openArray[RtVal]): RtVal = f(args[0]))\n"),
             std::string::npos)
       << module;
-  EXPECT_EQ(bodyOf("(defn f [x] x)\n(println (f 1 2) f)"),
+  EXPECT_EQ(bodyOf("(defn f [x] x)\n"
+                   "(println (f 1 2) f)"),
             "  discard rtPrintln(rtCall(f_fn, [rtInt(1), rtInt(2)], 131082), f_fn, 131073)\n");
 }
 
 TEST(SemanticDefinitions, ANameDefinedTwiceIsAVariableEverywhere) {
-  const std::string source = "(defn f [] 1)\n(defn g [] (f))\n(defn f [] 2)\n(println (g))";
+  const std::string source =
+      "(defn f [] 1)\n"
+      "(defn g [] (f))\n"
+      "(defn f [] 2)\n"
+      "(println (g))";
   const std::string module = moduleOf(source);
-  EXPECT_NE(module.find("\nvar f: RtVal\n"), std::string::npos) << module;
+  EXPECT_NE(module.find("\n"
+                        "var f: RtVal\n"),
+            std::string::npos)
+      << module;
   EXPECT_EQ(sectionOf(module, "proc g(): RtVal =", "# The top-level forms"), "  result = rtCall(f, [], 131084)\n");
   EXPECT_EQ(bodyOf(source),
             "  block:\n"
-            "    proc f_2(args: openArray[RtVal]): RtVal =\n"
-            "      result = rtInt(1)\n"
-            "    f = rtFn(\"user/f\", 0, f_2)\n"
+            "    proc fn_make(): RtVal =\n"
+            "      proc fn(args: openArray[RtVal]): RtVal =\n"
+            "        result = rtInt(1)\n"
+            "      result = rtFn(\"user/f\", 0, fn)\n"
+            "    f = fn_make()\n"
             "  block:\n"
-            "    proc f_2(args: openArray[RtVal]): RtVal =\n"
-            "      result = rtInt(2)\n"
-            "    f = rtFn(\"user/f\", 0, f_2)\n"
+            "    proc fn_make(): RtVal =\n"
+            "      proc fn(args: openArray[RtVal]): RtVal =\n"
+            "        result = rtInt(2)\n"
+            "      result = rtFn(\"user/f\", 0, fn)\n"
+            "    f = fn_make()\n"
             "  discard rtPrintln(g(), 262145)\n");
 }
 
 TEST(SemanticDefinitions, DeclaredNamesAreCheckedBeforeUse) {
-  EXPECT_EQ(bodyOf("(declare h)\n(defn k [] (h))\n(defn h [] 1)"),
+  EXPECT_EQ(bodyOf("(declare h)\n"
+                   "(defn k [] (h))\n"
+                   "(defn h [] 1)"),
             "  block:\n"
-            "    proc h_2(args: openArray[RtVal]): RtVal =\n"
-            "      result = rtInt(1)\n"
-            "    h = rtFn(\"user/h\", 0, h_2)\n");
-  const std::string module = moduleOf("(declare h)\n(defn k [] (h))\n(defn h [] 1)");
+            "    proc fn_make(): RtVal =\n"
+            "      proc fn(args: openArray[RtVal]): RtVal =\n"
+            "        result = rtInt(1)\n"
+            "      result = rtFn(\"user/h\", 0, fn)\n"
+            "    h = fn_make()\n");
+  const std::string module = moduleOf(
+      "(declare h)\n"
+      "(defn k [] (h))\n"
+      "(defn h [] 1)");
   EXPECT_EQ(sectionOf(module, "proc k(): RtVal =", "# The top-level forms"),
             "  result = rtCall((if h.isNil: rtUnbound(\"h\", 131084) else: h), [], 131084)\n");
-  EXPECT_EQ(bodyOf("(def x 1)\n(println x)\n(def x)"),
+  EXPECT_EQ(bodyOf("(def x 1)\n"
+                   "(println x)\n"
+                   "(def x)"),
             "  x = rtInt(1)\n"
             "  discard rtPrintln(x, 131073)\n");
 }
@@ -298,7 +484,9 @@ TEST(SemanticDefinitions, TopLevelDoHoldsTopLevelForms) {
 }
 
 TEST(SemanticModule, IsDeterministic) {
-  const std::string source = "(defn a [x] (fn [y] (+ x y)))\n(println ((a 1) 2) (let [z 3] z))";
+  const std::string source =
+      "(defn a [x] (fn [y] (+ x y)))\n"
+      "(println ((a 1) 2) (let [z 3] z))";
   EXPECT_EQ(moduleOf(source), moduleOf(source));
 }
 
@@ -316,8 +504,12 @@ TEST(SemanticErrors, MessagesAndPositions) {
       {"(println #'later) (def later 1)", "Unable to resolve var: later in this context", 11},
       {"(var 1)", "var requires exactly 1 symbol", 0},
       {"(clojure.core/nope 1)", "Unable to resolve symbol: clojure.core/nope", 1},
-      {"(defn f [] (g))\n(defn g [] 1)", "Unable to resolve symbol: g", 12},
-      {"(let [a 1] a)\n(println a)", "Unable to resolve symbol: a", 23},
+      {"(defn f [] (g))\n"
+       "(defn g [] 1)",
+       "Unable to resolve symbol: g", 12},
+      {"(let [a 1] a)\n"
+       "(println a)",
+       "Unable to resolve symbol: a", 23},
       {"(fn [x] x) x", "Unable to resolve symbol: x", 11},
       {"(java.util.UUID/randomUUID)", "Unsupported host call: java.util.UUID/randomUUID", 1},
       {"(println (.foo \"a\"))", "Unsupported host call: .foo", 10},
@@ -325,26 +517,33 @@ TEST(SemanticErrors, MessagesAndPositions) {
       {"(println Long/FOO)", "Unsupported host call: Long/FOO", 9},
       {"(clojure.set/union 1 2)", "Unable to resolve symbol: clojure.set/union", 1},
       {"(a.b/c 1)", "Unable to resolve symbol: a.b/c", 1},
-      {"(if true)", "if requires condition, then, and optional else", 0},
-      {"(if 1 2 3 4)", "if requires condition, then, and optional else", 0},
-      {"(let (x 1) x)", "let bindings must be a vector", 5},
-      {"(let [x] x)", "let bindings must have even number of elements", 5},
-      {"(let [1 2] 3)", "let binding name must be a symbol", 6},
-      {"(let)", "let requires bindings and body", 0},
-      {"(def \"x\" 2)", "def name must be a symbol", 5},
-      {"(def a 1 2)", "def requires exactly 2 arguments", 0},
-      {"(defn \"f\" [x] x)", "defn name must be a symbol", 6},
-      {"(defn f x x)", "defn params must be a vector", 8},
-      {"(defn f)", "defn requires name, params, and body", 0},
-      {"(defn f ([x] x) ([x y] y))", "defn with several arities is not supported", 8},
-      {"(fn (x) x)", "fn params must be a vector", 4},
-      {"(fn [a 1] a)", "fn params must be symbols", 7},
-      {"(fn [& xs] xs)", "Variadic parameters (&) are not supported", 5},
-      {"(fn)", "fn requires params and body", 0},
-      {"(quote a b)", "quote requires exactly 1 argument", 0},
+      {"(if true)", "Too few arguments to if", 0},
+      {"(if 1 2 3 4)", "Too many arguments to if", 0},
+      {"(let (x 1) x)", "let requires a vector for its binding", 5},
+      {"(let [x] x)", "let requires an even number of forms in binding vector", 5},
+      {"(let [1 2] 3)", "Unsupported binding form: 1", 6},
+      {"(def \"x\" 2)", "First argument to def must be a Symbol", 5},
+      {"(def a 1 2)", "Too many arguments to def", 0},
+      {"(defn \"f\" [x] x)", "First argument to defn must be a symbol", 6},
+      {"(defn f x x)", "Parameter declaration x should be a vector", 8},
+      {"(fn (x) x)", "Parameter declaration x should be a vector", 5},
+      {"(quote a b)", "Wrong number of args (2) passed to quote", 0},
       {"(cond 1)", "cond requires an even number of forms", 0},
-      {"(defn f [] (def x 1))", "def is supported only at the top level of a program", 11},
-      {"(declare 1)", "declare takes symbols only", 9},
+      // recur stands only in tail position, with a value for each local.
+      {"(loop [i 0] (inc (recur i)))", "Can only recur from tail position", 17},
+      {"(loop [i 0] (recur i 1))", "Mismatched argument count to recur, expected: 1 args, got: 2", 12},
+      {"(fn [x & r] (recur x))", "Mismatched argument count to recur, expected: 2 args, got: 1", 12},
+      {"(loop [] (try (recur) (catch Exception e 1)))", "Cannot recur across try", 14},
+      {"(loop [] (try 1 (catch Exception e (recur))))", "Can only recur from tail position", 35},
+      {"(loop [] (try 1 (finally (recur))))", "Can only recur from tail position", 25},
+      {"(loop [] (let [x (recur)] x))", "Can only recur from tail position", 17},
+      {"(defn f [] (recur))\n"
+       "(fn [] [(recur)])",
+       "Can only recur from tail position", 28},
+      {"(try 1 (catch Foo e 2))", "Unable to resolve classname: Foo", 14},
+      {"(throw)", "Too few arguments to throw, throw expects a single Throwable instance", 0},
+      {"(var nowhere)", "Unable to resolve var: nowhere in this context", 5},
+      {"(println when)", "Can't take value of a macro: #'clojure.core/when", 9},
   };
   for (const ErrorCase& row : cases) {
     SCOPED_TRACE(row.source);
@@ -373,12 +572,17 @@ TEST(SemanticLiterals, AreBuiltOnceWhenTheModuleStarts) {
        "(no # Literals, each built once.)"},
       {"(println \"tab\\there\" 'sym :kw :a/b ::k)",
        "  discard rtPrintln([literal, literal_2, literal_3, literal_4, literal_5], 65537)\n",
-       "let literal = rtStr(\"tab\\there\")\nlet literal_2 = rtSymbol(\"sym\")\nlet literal_3 = rtKeyword(\"kw\")\n"
-       "let literal_4 = rtKeyword(\"a/b\")\nlet literal_5 = rtKeyword(\"user/k\")\n"},
+       "let literal = rtStr(\"tab\\there\")\n"
+       "let literal_2 = rtSymbol(\"sym\")\n"
+       "let literal_3 = rtKeyword(\"kw\")\n"
+       "let literal_4 = rtKeyword(\"a/b\")\n"
+       "let literal_5 = rtKeyword(\"user/k\")\n"},
       {"(println 1N 123456789012345678901 -1/2 1.50M 1e3M)",
        "  discard rtPrintln([literal, literal_2, literal_3, literal_4, literal_5], 65537)\n",
-       "let literal = rtBigInt(\"1\")\nlet literal_2 = rtBigInt(\"123456789012345678901\")\n"
-       "let literal_3 = rtRatioLit(\"-1\", \"2\")\nlet literal_4 = rtBigDec(\"1.50\")\n"
+       "let literal = rtBigInt(\"1\")\n"
+       "let literal_2 = rtBigInt(\"123456789012345678901\")\n"
+       "let literal_3 = rtRatioLit(\"-1\", \"2\")\n"
+       "let literal_4 = rtBigDec(\"1.50\")\n"
        "let literal_5 = rtBigDec(\"1E+3\")\n"},
       // A collection of literals is one literal; equal literals are one value.
       {"(println [1 [2]] '(a [b]) '() [] {:a 1} #{\"s\"} ''a :a {:a 1})",
@@ -386,29 +590,38 @@ TEST(SemanticLiterals, AreBuiltOnceWhenTheModuleStarts) {
        "literal_8, literal_5], 65537)\n",
        "let literal = rtMakeVector([rtInt(1), rtMakeVector([rtInt(2)])])\n"
        "let literal_2 = rtMakeList([rtSymbol(\"a\"), rtMakeVector([rtSymbol(\"b\")])])\n"
-       "let literal_3 = rtMakeList([])\nlet literal_4 = rtMakeVector([])\n"
-       "let literal_5 = rtMakeMap([rtKeyword(\"a\"), rtInt(1)])\nlet literal_6 = rtMakeSet([rtStr(\"s\")])\n"
-       "let literal_7 = rtMakeList([rtSymbol(\"quote\"), rtSymbol(\"a\")])\nlet literal_8 = rtKeyword(\"a\")\n"},
-      {"(println '{a #{b}} ['c])",
-       "  discard rtPrintln(literal, literal_2, 65537)\n",
+       "let literal_3 = rtMakeList([])\n"
+       "let literal_4 = rtMakeVector([])\n"
+       "let literal_5 = rtMakeMap([rtKeyword(\"a\"), rtInt(1)])\n"
+       "let literal_6 = rtMakeSet([rtStr(\"s\")])\n"
+       "let literal_7 = rtMakeList([rtSymbol(\"quote\"), rtSymbol(\"a\")])\n"
+       "let literal_8 = rtKeyword(\"a\")\n"},
+      {"(println '{a #{b}} ['c])", "  discard rtPrintln(literal, literal_2, 65537)\n",
        "let literal = rtMakeMap([rtSymbol(\"a\"), rtMakeSet([rtSymbol(\"b\")])])\n"
        "let literal_2 = rtMakeVector([rtSymbol(\"c\")])\n"},
       // Each regex literal is a pattern of its own.
       {"(println #\"a\\d\" #\"a\\d\" [#\"x\"] [#\"x\"])",
        "  discard rtPrintln([literal, literal_2, literal_3, literal_4], 65537)\n",
-       "let literal = rtRegex(\"a\\\\d\")\nlet literal_2 = rtRegex(\"a\\\\d\")\n"
-       "let literal_3 = rtMakeVector([rtRegex(\"x\")])\nlet literal_4 = rtMakeVector([rtRegex(\"x\")])\n"},
+       "let literal = rtRegex(\"a\\\\d\")\n"
+       "let literal_2 = rtRegex(\"a\\\\d\")\n"
+       "let literal_3 = rtMakeVector([rtRegex(\"x\")])\n"
+       "let literal_4 = rtMakeVector([rtRegex(\"x\")])\n"},
       // A collection with an element to evaluate is built where it is, its
       // elements in source order; a map's keys and values alternate.
       {"(let [x 1] (println [x \"s\"] {:k x, x :v} #{x}))",
-       "  block:\n    let x = rtInt(1)\n"
+       "  block:\n"
+       "    let x = rtInt(1)\n"
        "    discard rtPrintln([rtMakeVector([x, literal]), rtMakeMap([literal_2, x, x, literal_3], 65565), "
        "rtMakeSet([x], 65578)], 65548)\n",
-       "let literal = rtStr(\"s\")\nlet literal_2 = rtKeyword(\"k\")\nlet literal_3 = rtKeyword(\"v\")\n"},
+       "let literal = rtStr(\"s\")\n"
+       "let literal_2 = rtKeyword(\"k\")\n"
+       "let literal_3 = rtKeyword(\"v\")\n"},
       // An element that needs statements binds the ones before it first.
       {"(println {(str 1) (if true 2 3)})",
-       "  block:\n    let tmp = rtStrOf(rtInt(1), 65547)\n    var tmp_2: RtVal\n"
-       "    if rtTruthy(rtTrue):\n      tmp_2 = rtInt(2)\n    else:\n      tmp_2 = rtInt(3)\n"
+       "  block:\n"
+       "    let tmp = rtStrOf(rtInt(1), 65547)\n"
+       "    var tmp_2: RtVal\n"
+       "    tmp_2 = rtInt(2)\n"
        "    discard rtPrintln(rtMakeMap([tmp, tmp_2], 65546), 65537)\n",
        "(no # Literals, each built once.)"},
   };
@@ -432,16 +645,28 @@ TEST(SemanticForms, ReaderShorthandsBecomeTheirForms) {
   const TranslationCase cases[] = {
       // #() is fn*, which is fn.
       {"(println (#(+ % 1) 2))",
-       "  block:\n    proc fn(args: openArray[RtVal]): RtVal =\n      let p1_1_hash = args[0]\n"
-       "      result = rtAdd(p1_1_hash, rtInt(1), 65548)\n    let tmp = rtFn(\"user/fn\", 1, fn)\n"
+       "  block:\n"
+       "    proc fn_make(): RtVal =\n"
+       "      proc fn(args: openArray[RtVal]): RtVal =\n"
+       "        let p1_1_hash = args[0]\n"
+       "        result = rtAdd(p1_1_hash, rtInt(1), 65548)\n"
+       "      result = rtFn(\"user/fn\", 1, fn)\n"
+       "    let tmp = fn_make()\n"
        "    discard rtPrintln(rtCall(tmp, [rtInt(2)], 65546), 65537)\n"},
       // @x is (clojure.core/deref x); clojure.core/NAME is the builtin even
       // where the program defines NAME.
       {"(def inc 1) (println @inc (clojure.core/inc 1))",
-       "  inc = rtInt(1)\n  discard rtPrintln(rtDeref(inc, 65558), rtInc(rtInt(1), 65563), 65549)\n"},
+       "  inc = rtInt(1)\n"
+       "  discard rtPrintln(rtDeref(inc, 65558), rtInc(rtInt(1), 65563), 65549)\n"},
       {"((clojure.core/fn [x] x) 1)",
-       "  block:\n    proc fn(args: openArray[RtVal]): RtVal =\n      let x = args[0]\n      result = x\n"
-       "    let tmp = rtFn(\"user/fn\", 1, fn)\n    discard rtCall(tmp, [rtInt(1)], 65537)\n"},
+       "  block:\n"
+       "    proc fn_make(): RtVal =\n"
+       "      proc fn(args: openArray[RtVal]): RtVal =\n"
+       "        let x = args[0]\n"
+       "        result = x\n"
+       "      result = rtFn(\"user/fn\", 1, fn)\n"
+       "    let tmp = fn_make()\n"
+       "    discard rtCall(tmp, [rtInt(1)], 65537)\n"},
   };
   for (const TranslationCase& row : cases) {
     SCOPED_TRACE(row.source);
@@ -524,7 +749,10 @@ TEST(SemanticLiterals, NimTexts) {
     return out;
   };
   const Case cases[] = {
-      {str("a\"b\\c\nd\te"), "\"a\\\"b\\\\c\\nd\\te\""},
+      {str("a\"b\\c\n"
+           "d\te"),
+       "\"a\\\"b\\\\c\\n"
+       "d\\te\""},
       {str(std::string_view("\r\x01\x7f", 3)), "\"\\x0D\\x01\\x7F\""},
       {str("caf\xC3\xA9"), "\"caf\xC3\xA9\""},
       {flt(1.5), "1.5"},
@@ -576,7 +804,10 @@ TEST(SemanticModule, TheSourceFileIsNamedWithoutItsControlBytes) {
 }
 
 TEST(SemanticLiterals, PositionCodesFollowTheErrorReportsLines) {
-  const semantic::SourceLines lines("ab\ncd\r\nef\rgh");
+  const semantic::SourceLines lines(
+      "ab\n"
+      "cd\r\n"
+      "ef\rgh");
   EXPECT_EQ(lines.positionCode(0), 65536u + 1);
   EXPECT_EQ(lines.positionCode(4), 2 * 65536u + 2);
   EXPECT_EQ(lines.positionCode(7), 3 * 65536u + 1);

@@ -62,7 +62,8 @@
 ##   primitive paths, called where an operand's static type is a primitive
 ##   (see the emitter) and the boxed result would differ, all (a, b, pos):
 ##     rtDivD (/ with a double), rtSubD (- with a double),
-##     rtSubL (- of two longs), rtMaxD rtMinD (max/min of two doubles),
+##     rtSubL (- of two longs), rtQuotL rtRemL (quot and rem of two longs),
+##     rtMaxD rtMinD (max/min of two doubles),
 ##     rtEqD (= of two doubles), rtEqDB (the same as a bool);
 ##     rtBoxD(v): a primitive double local used as a value (a NaN afresh)
 ##
@@ -100,6 +101,10 @@ include rt_equality
 include rt_print
 include rt_data
 include rt_literal
+include rt_errors
+include rt_state
+include rt_fns
+include rt_forms
 include rt_builtins
 include rt_transduce
 include rt_lazy

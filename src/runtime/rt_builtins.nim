@@ -12,7 +12,7 @@ proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal =
   case f.kind
   of rtkFn:
     let fn = f.fn
-    if fn.arity >= 0 and args.len != fn.arity: rtArityError(args.len, fn.name, pos)
+    if not rtAccepts(fn, args.len): rtArityError(args.len, fn.name, pos)
     if not fn.builtin: return fn.impl(args)
     # A builtin called as a value raises without a position: give it this
     # call's.
@@ -310,6 +310,53 @@ let rtBuiltinTable* = [
   rtB("decimal?", rtIsDecimal, 1, 1, true, false),
   rtB("NaN?", rtIsNaN, 1, 1, true, false),
   rtB("infinite?", rtIsInfinite, 1, 1, true, false),
+  # functions and the combinators
+  rtB("apply", rtApply, 2, -1, false, false),
+  rtB("partial", rtPartial, 1, -1, false, false),
+  rtB("comp", rtComp, 0, -1, false, false),
+  rtB("complement", rtComplement, 1, 1, false, false),
+  rtB("juxt", rtJuxt, 1, -1, false, false),
+  rtB("constantly", rtConstantly, 1, 1, false, false),
+  rtB("identity", rtIdentity, 1, 1, true, false),
+  rtB("fnil", rtFnil, 2, 4, false, false),
+  rtB("every-pred", rtEveryPred, 1, -1, false, false),
+  rtB("some-fn", rtSomeFn, 1, -1, false, false),
+  rtB("memoize", rtMemoize, 1, 1, false, false),
+  rtB("trampoline", rtTrampoline, 1, -1, false, false),
+  # what the macros' expansions call
+  rtB("seq-to-map-for-destructuring", rtSeqToMapForDestructuring, 1, 1, true, false),
+  rtB("unchecked-inc", rtUncheckedInc, 1, 1, true, false),
+  # state
+  rtB("atom", rtAtom, 1, -1, true, false),
+  rtB("swap!", rtSwap, 2, -1, false, false),
+  rtB("swap-vals!", rtSwapVals, 2, -1, false, false),
+  rtB("reset!", rtReset, 2, 2, false, true),
+  rtB("reset-vals!", rtResetVals, 2, 2, false, false),
+  rtB("compare-and-set!", rtCompareAndSet, 3, 3, false, false),
+  rtB("add-watch", rtAddWatch, 3, 3, false, false),
+  rtB("remove-watch", rtRemoveWatch, 2, 2, false, false),
+  rtB("set-validator!", rtSetValidator, 2, 2, false, false),
+  rtB("get-validator", rtGetValidator, 1, 1, false, false),
+  rtB("volatile!", rtVolatile, 1, 1, false, false),
+  rtB("vswap!", rtVswap, 2, -1, false, false),
+  rtB("vreset!", rtVreset, 2, 2, false, false),
+  rtB("volatile?", rtIsVolatile, 1, 1, false, false),
+  rtB("force", rtForce, 1, 1, false, false),
+  rtB("realized?", rtIsRealized, 1, 1, false, false),
+  rtB("delay?", rtIsDelay, 1, 1, false, false),
+  # exceptions
+  rtB("ex-info", rtExInfo, 2, 3, false, false),
+  rtB("ex-message", rtExMessage, 1, 1, true, false),
+  rtB("ex-data", rtExData, 1, 1, true, false),
+  rtB("ex-cause", rtExCause, 1, 1, true, false),
+  rtB("instance?", rtIsInstanceOf, 2, 2, false, true),
+  rtB(".getMessage", rtGetMessage, 1, 1, true, false),
+  rtB(".getLocalizedMessage", rtGetLocalizedMessage, 1, 1, true, false),
+  rtB(".getCause", rtGetCause, 1, 1, true, false),
+  rtB(".getData", rtGetData, 1, 1, true, false),
+  rtB(".toString", rtToStringMethod, 1, 1, true, false),
+  # namespaces
+  rtB("ns-name", rtNsName, 1, 1, true, false),
 ]
 
 proc rtBuiltinFn(name: string, impl: RtEntryProc): RtVal =

@@ -508,7 +508,10 @@ proc rtCharOf*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtCharOf(args[0], pos)
 
 proc rtDeref*(a: RtVal, pos: RtPos): RtVal =
-  if a.kind == rtkVar: a.vr.getter() else: rtCastError(a, "java.util.concurrent.Future", pos)
+  case a.kind
+  of rtkVar: a.vr.getter()
+  of rtkObject: rtObjDeref(a.obj, pos)
+  else: rtCastError(a, "java.util.concurrent.Future", pos)
 proc rtDeref*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, 1, "deref", pos)
   rtDeref(args[0], pos)

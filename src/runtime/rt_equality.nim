@@ -50,7 +50,7 @@ proc rtEquiv(a, b: RtVal): bool =
     if not rtNumeric(b): return false
     if rtCategory(a) != rtCategory(b): return false
     rtCompareNum(a, b, 0) == 0
-  of rtkUnbound, rtkNil, rtkBool, rtkFn, rtkRegex, rtkVar: false
+  of rtkUnbound, rtkNil, rtkBool, rtkFn, rtkRegex, rtkVar, rtkObject: false
   of rtkString: b.kind == rtkString and a.str.s == b.str.s
   of rtkKeyword, rtkSymbol: b.kind == a.kind and rtNamesEqual(a.name, b.name)
   of rtkChar: b.kind == rtkChar and a.c == b.c
@@ -118,6 +118,7 @@ proc rtHashOf(v: RtVal): uint32 =
   of rtkFn: rtJavaTextHash(v.fn.name)
   of rtkRegex: rtJavaTextHash(v.re.source)
   of rtkVar: rtJavaTextHash(v.vr.name)
+  of rtkObject: rtJavaTextHash(rtObjClass(v.obj))
 
 # ---------------------------------------------------------------- compare
 

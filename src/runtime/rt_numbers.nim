@@ -519,6 +519,16 @@ proc rtRem*(a, b: RtVal, pos: RtPos): RtVal =
   of 3: rtDecAdd(a, rtDecMul(rtDecQuot(a, b, pos), b, pos), true, pos)
   else: rtFloat(rtFloatRem(rtToFloat(a), rtToFloat(b), pos))
 
+# quot and rem of two primitive longs are Java's / and %: a zero divisor
+# is "/ by zero" there, where the boxed paths say "Divide by zero".
+proc rtQuotL*(a, b: RtVal, pos: RtPos): RtVal =
+  if b.kind == rtkInt and b.i == 0: rtThrow("ArithmeticException", "/ by zero", pos)
+  rtQuot(a, b, pos)
+
+proc rtRemL*(a, b: RtVal, pos: RtPos): RtVal =
+  if b.kind == rtkInt and b.i == 0: rtThrow("ArithmeticException", "/ by zero", pos)
+  rtRem(a, b, pos)
+
 proc rtMod*(a, b: RtVal, pos: RtPos): RtVal =
   let m = rtRem(a, b, pos)
   if rtIsZeroNum(m) or (rtIsPosB(a, pos) == rtIsPosB(b, pos)): m

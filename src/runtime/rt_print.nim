@@ -193,6 +193,7 @@ proc rtWrite(buf: var string, v: RtVal, readably: bool) =
   of rtkVar:
     buf.add "#'"
     buf.add v.vr.name
+  of rtkObject: rtObjWrite(v.obj, buf, readably)
   of rtkFn:
     let cls = rtFnClass(v.fn.name)
     buf.add "#object["
@@ -224,6 +225,7 @@ proc rtAddStr(buf: var string, v: RtVal) =
   of rtkChar: rtAddUtf8(buf, v.c)
   of rtkRegex: buf.add v.re.source
   of rtkFn: buf.add(rtFnClass(v.fn.name) & "@0")
+  of rtkObject: buf.add rtObjText(v.obj)
   else: rtWrite(buf, v, true)
 
 proc rtToStr*(v: RtVal): string = rtAddStr(result, v)

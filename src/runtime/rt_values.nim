@@ -10,7 +10,8 @@ type
   RtKind* = enum
     rtkUnbound, rtkNil, rtkBool, rtkInt, rtkFloat, rtkChar,
     rtkBig, rtkRatio, rtkDecimal, rtkString, rtkKeyword, rtkSymbol,
-    rtkList, rtkVector, rtkMap, rtkSet, rtkSeq, rtkFn, rtkRegex, rtkVar
+    rtkList, rtkVector, rtkMap, rtkSet, rtkSeq, rtkFn, rtkRegex, rtkVar,
+    rtkObject
 
   RtPos* = int
 
@@ -168,9 +169,15 @@ type
 
   RtFnData {.acyclic.} = ref object
     name: string
-    arity: int                          # -1: any count
+    arity: int                          # -1: any count; -2: `fixed` and `variadic`
+    fixed: uint64                       # bit k: a fixed arity of k arguments
+    variadic: int                       # the variadic arity's fixed count, or -1
     builtin: bool
     impl: RtFnImpl
+
+  # A value of a host class that the program makes (an atom, an exception,
+  # a delay...): each class a subtype, with the methods below.
+  RtObject = ref object of RootObj
 
   RtRegexRef {.acyclic.} = ref object
     source: string
@@ -207,10 +214,23 @@ type
     of rtkFn: fn: RtFnData
     of rtkRegex: re: RtRegexRef
     of rtkVar: vr: RtVarRef
+    of rtkObject: obj: RtObject
 
   RtError* = object of CatchableError
     cls*: string
     pos*: RtPos
+
+# The methods of a host object; each class overrides those it has.
+method rtObjClass(o: RtObject): string {.base, locks: "unknown".} = "java.lang.Object"
+method rtObjWrite(o: RtObject, buf: var string, readably: bool) {.base, locks: "unknown".} =
+  buf.add "#object["
+  buf.add rtObjClass(o)
+  buf.add "]"
+# Its text as `str` gives it, Java's toString.
+method rtObjText(o: RtObject): string {.base, locks: "unknown".} = rtObjClass(o) & "@0"
+method rtObjDeref(o: RtObject, pos: RtPos): RtVal {.base, locks: "unknown".} =
+  raise (ref RtError)(msg: "class " & rtObjClass(o) & " cannot be cast to class clojure.lang.IDeref",
+                      cls: "ClassCastException", pos: pos)
 
 # The value's own hooks, inline so that a generated function copies and
 # drops a number with no call at all: only a heap kind has a count to touch.
@@ -254,6 +274,7 @@ proc `=destroy`(v: var RtVal) =
     of rtkFn: `=destroy`(v.fn)
     of rtkRegex: `=destroy`(v.re)
     of rtkVar: `=destroy`(v.vr)
+    of rtkObject: `=destroy`(v.obj)
     else: discard
 
 proc `=copy`(dest: var RtVal, src: RtVal) =
@@ -272,6 +293,7 @@ proc `=copy`(dest: var RtVal, src: RtVal) =
     of rtkFn: GC_ref(src.fn)
     of rtkRegex: GC_ref(src.re)
     of rtkVar: GC_ref(src.vr)
+    of rtkObject: GC_ref(src.obj)
     else: discard
   `=destroy`(dest)
   rtCopyWords(dest, src)
@@ -326,6 +348,7 @@ proc rtSame*(a, b: RtVal): bool {.inline.} =
   of rtkFn: a.fn == b.fn
   of rtkRegex: a.re == b.re
   of rtkVar: a.vr == b.vr
+  of rtkObject: a.obj == b.obj
 
 proc `==`*(a, b: RtVal): bool {.inline.} = rtSame(a, b)
 
@@ -376,7 +399,17 @@ proc rtTruthy*(v: RtVal): bool {.inline.} =
   else: true
 
 proc rtFn*(name: string, arity: int, impl: RtFnImpl): RtVal =
-  RtVal(kind: rtkFn, fn: RtFnData(name: name, arity: arity, impl: impl))
+  RtVal(kind: rtkFn, fn: RtFnData(name: name, arity: arity, variadic: -1, impl: impl))
+
+# A function of several arities: bit k of `fixed` for each fixed arity of
+# k arguments, and `variadic` the fixed count of the variadic one (or -1).
+proc rtFnArities*(name: string, fixed: uint64, variadic: int, impl: RtFnImpl): RtVal =
+  RtVal(kind: rtkFn, fn: RtFnData(name: name, arity: -2, fixed: fixed, variadic: variadic, impl: impl))
+
+proc rtAccepts(fn: RtFnData, count: int): bool {.inline.} =
+  if fn.arity >= 0: return count == fn.arity
+  if fn.arity == -1: return true
+  (count < 64 and (fn.fixed and (1'u64 shl count)) != 0) or (fn.variadic >= 0 and count >= fn.variadic)
 
 # A pattern: its source as written between #" and ", kept raw.
 proc rtRegex*(source: string): RtVal =
@@ -434,6 +467,7 @@ proc rtClassName(v: RtVal): string =
   of rtkChar: "java.lang.Character"
   of rtkRegex: "java.util.regex.Pattern"
   of rtkVar: (if v.vr.reduced: "clojure.lang.Reduced" else: "clojure.lang.Var")
+  of rtkObject: rtObjClass(v.obj)
 
 proc rtShortClass(v: RtVal): string =
   let full = rtClassName(v)

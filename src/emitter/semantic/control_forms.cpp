@@ -1,5 +1,5 @@
-// The control forms: if, when, cond, and, or and do, written as Nim
-// statements that give their value to a destination.
+// The control forms: if, do and case*, written as Nim statements that give
+// their value to a destination.
 #include "emitter/semantic/special_forms.hpp"
 #include "emitter/semantic/translation.hpp"
 
@@ -7,119 +7,87 @@ namespace pellux::semantic {
 
 namespace {
 
+// A literal test is always true or always false; a form is neither.
+enum class Truth { yes, no, unknown };
+
+Truth truthOf(const CljVal& test) {
+  switch (test.kind) {
+    case ckNil: return Truth::no;
+    case ckBool: return test.boolVal() ? Truth::yes : Truth::no;
+    case ckList:
+    case ckVector:
+    case ckMap:
+    case ckSymbol: return Truth::unknown;
+    default: return Truth::yes;
+  }
+}
+
+// An if whose else is another if (as cond makes them) is one chain of
+// elif branches, as long as each test needs no statements of its own; a
+// literal test picks its branch.
 void emitIf(Translation& t, const CljVal& form, Dest dest) {
-  const auto items = form.items();
-  if (items.size() < 3 || items.size() > 4) fail(form, "if requires condition, then, and optional else");
-  dest = t.assignable(std::move(dest));
-  t.testLine("if ", items[1]);
-  t.emitBranch(items[2], dest);
-  if (items.size() == 4 || dest.kind != DestKind::discard) {
-    t.line("else:");
-    if (items.size() == 4) {
-      t.emitBranch(items[3], dest);
-    } else {
-      t.emitBranchBody({}, dest);
-    }
-  }
-}
-
-// Primitive when both branches are of one primitive type (no else is a nil).
-StaticType typeOfIf(Translation& t, const CljVal& form) {
-  const auto items = form.items();
-  if (items.size() != 4) return StaticType::object;
-  const StaticType thenType = t.staticType(items[2]);
-  return thenType == t.staticType(items[3]) ? thenType : StaticType::object;
-}
-
-void emitWhen(Translation& t, const CljVal& form, Dest dest) {
-  const auto items = form.items();
-  if (items.size() < 2) fail(form, "Too few arguments to when");
-  dest = t.assignable(std::move(dest));
-  t.testLine("if ", items[1]);
-  t.emitBranchBody(items.subspan(2), dest);
-  if (dest.kind != DestKind::discard) {
-    t.line("else:");
-    t.emitBranchBody({}, dest);
-  }
-}
-
-void emitCond(Translation& t, const CljVal& form, Dest dest) {
-  const auto clauses = form.items().subspan(1);
-  if (clauses.size() % 2 != 0) fail(form, "cond requires an even number of forms");
   dest = t.assignable(std::move(dest));
   const int outer = t.indent;
-  bool first = true;
-  bool closed = false;  // an always-true test ended the chain
-  for (std::size_t i = 0; i < clauses.size(); i += 2) {
-    const CljVal& test = clauses[i];
-    // A keyword (:else) or true is always true: the chain ends there.
-    const bool alwaysTrue = test.kind == ckKeyword || (test.kind == ckBool && test.boolVal());
-    if (alwaysTrue) {
-      if (first) {
-        t.emitTo(clauses[i + 1], dest);
+  bool open = false;  // an `if` line has been written
+  CljVal node = form;
+  while (true) {
+    const auto items = node.items();
+    if (items.size() < 3) fail(node, "Too few arguments to if");
+    if (items.size() > 4) fail(node, "Too many arguments to if");
+    const CljVal& test = items[1];
+    const Truth truth = truthOf(test);
+    const CljVal* otherwise = items.size() == 4 ? &items[3] : nullptr;
+    if (truth != Truth::unknown) {
+      const CljVal* branch = truth == Truth::yes ? &items[2] : otherwise;
+      if (open) t.line("else:");
+      if (open) ++t.indent;
+      if (branch != nullptr) {
+        t.emitTo(*branch, dest);
       } else {
-        t.line("else:");
-        t.emitBranch(clauses[i + 1], dest);
+        t.emitBody({}, dest);
       }
-      closed = true;
       break;
     }
-    if (!first && t.needsStatements(test)) {
-      // The test needs statements of its own: they go in the else branch.
+    if (open && !t.isSimpleTest(test)) {
+      // The test's statements go inside an else branch of their own.
       t.line("else:");
       ++t.indent;
-      first = true;
+      open = false;
     }
-    t.testLine(first ? "if " : "elif ", test);
-    t.emitBranch(clauses[i + 1], dest);
-    first = false;
-  }
-  if (!closed && dest.kind != DestKind::discard) {
-    if (first) {
-      t.emitBody({}, dest);
-    } else {
+    t.testLine(open ? "elif " : "if ", test);
+    open = true;
+    t.emitBranch(items[2], dest);
+    if (otherwise != nullptr && headName(*otherwise) == "if") {
+      node = *otherwise;
+      continue;
+    }
+    if (otherwise != nullptr || dest.kind != DestKind::discard || dest.tail != nullptr) {
       t.line("else:");
-      t.emitBranchBody({}, dest);
+      if (otherwise != nullptr) {
+        t.emitBranch(*otherwise, dest);
+      } else {
+        t.emitBranchBody({}, dest);
+      }
     }
+    break;
   }
   t.indent = outer;
 }
 
-void emitAndOr(Translation& t, const CljVal& form, Dest dest, bool isAnd) {
-  const auto operands = form.items().subspan(1);
-  if (operands.empty()) {
-    if (dest.kind != DestKind::discard) {
-      t.startDestLine(dest);
-      *t.out += isAnd ? "rtTrue\n" : "rtNil\n";
-    }
-    return;
+// Primitive when every branch is of one primitive type (no else is a nil);
+// a chain of ifs in else position is followed in a loop.
+StaticType typeOfIf(Translation& t, const CljVal& form) {
+  const CljVal* node = &form;
+  StaticType type = StaticType::object;
+  for (bool first = true;; first = false) {
+    const auto items = node->items();
+    if (items.size() != 4) return StaticType::object;
+    const StaticType thenType = t.staticType(items[2]);
+    if (!first && thenType != type) return StaticType::object;
+    type = thenType;
+    if (headName(items[3]) != "if") return t.staticType(items[3]) == type ? type : StaticType::object;
+    node = &items[3];
   }
-  if (operands.size() == 1) return t.emitTo(operands[0], std::move(dest));
-  if (dest.kind == DestKind::discard) dest = declareAs(t.localName("tmp"));
-  dest = t.assignable(std::move(dest));
-  const int outer = t.indent;
-  t.emitTo(operands[0], dest);
-  for (std::size_t i = 1; i < operands.size(); ++i) {
-    t.line({isAnd ? "if rtTruthy(" : "if not rtTruthy(", dest.ident, "):"});
-    ++t.indent;
-    t.emitTo(operands[i], dest);
-  }
-  t.indent = outer;
-}
-
-void emitAnd(Translation& t, const CljVal& form, Dest dest) { emitAndOr(t, form, std::move(dest), true); }
-void emitOr(Translation& t, const CljVal& form, Dest dest) { emitAndOr(t, form, std::move(dest), false); }
-
-// `and` and `or` expand to a `let` and an `if` whose branches are the
-// operands: primitive when all operands are of one type.
-StaticType typeOfAndOr(Translation& t, const CljVal& form) {
-  const auto items = form.items();
-  if (items.size() < 2) return StaticType::object;
-  const StaticType first = t.staticType(items[1]);
-  for (const CljVal& operand : items.subspan(2)) {
-    if (t.staticType(operand) != first) return StaticType::object;
-  }
-  return first;
 }
 
 void emitDo(Translation& t, const CljVal& form, Dest dest) { t.emitBody(form.items().subspan(1), dest); }
@@ -132,14 +100,41 @@ StaticType typeOfDo(Translation& t, const CljVal& form) {
   return items.size() > 1 ? t.staticType(items.back()) : StaticType::object;
 }
 
-// `when` and `cond`, whose last branch is nil, are Objects.
+// (case* value default [constants] result ...): the value, a local, is
+// compared with each clause's constants as = compares.
+void emitCase(Translation& t, const CljVal& form, Dest dest) {
+  const auto items = form.items();
+  const CljVal& value = items[1];
+  dest = t.assignable(std::move(dest));
+  bool first = true;
+  for (std::size_t i = 3; i + 1 < items.size(); i += 2) {
+    const auto constants = items[i].items();
+    if (constants.empty()) continue;
+    t.startLine();
+    *t.out += first ? "if " : "elif ";
+    for (std::size_t k = 0; k < constants.size(); ++k) {
+      if (k != 0) *t.out += " or ";
+      *t.out += "rtEqB(";
+      t.writeExpr(value);
+      *t.out += ", ";
+      t.writeQuoted(constants[k]);
+      *t.out += ", ";
+      t.writePosition(form);
+      *t.out += ')';
+    }
+    *t.out += ":\n";
+    t.emitBranch(items[i + 1], dest);
+    first = false;
+  }
+  if (first) return t.emitTo(items[2], dest);
+  t.line("else:");
+  t.emitBranch(items[2], dest);
+}
+
 constexpr SpecialForm forms[] = {
     {.name = "if", .statements = emitIf, .type = typeOfIf},
-    {.name = "when", .statements = emitWhen},
-    {.name = "cond", .statements = emitCond},
-    {.name = "and", .statements = emitAnd, .type = typeOfAndOr},
-    {.name = "or", .statements = emitOr, .type = typeOfAndOr},
     {.name = "do", .topLevel = topLevelDo, .statements = emitDo, .type = typeOfDo},
+    {.name = "case*", .statements = emitCase},
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Expressions: what a form becomes as one Nim expression, from literals and
 // names to calls of builtins, of the program's procedures and of function
 // values; the conditions of tests; and the quoting family.
+#include <algorithm>
+
 #include "emitter/literals.hpp"
 #include "emitter/semantic/literal_data.hpp"
 #include "emitter/semantic/nim_literals.hpp"
@@ -187,6 +189,16 @@ void Translation::writeSymbol(const CljVal& symbol, const CljVal& where) {
       appendNimString(*out, resolved.builtin->clojureName);
       *out += ')';
       return;
+    case Resolved::namespaceValue:
+      *out += "rtNamespaceValue(";
+      appendNimString(*out, currentNamespace);
+      *out += ')';
+      return;
+    case Resolved::classValue:
+      *out += "rtClassValue(";
+      appendNimString(*out, resolved.className);
+      *out += ')';
+      return;
     case Resolved::globalName: {
       const Global& global = *resolved.global;
       if (global.kind == GlobalKind::staticFn) {
@@ -247,40 +259,10 @@ void Translation::writeCall(const CljVal& form) {
   const auto args = items.subspan(1);
   if (head.kind == ckSymbol) {
     const Resolved resolved = resolve(head);
-    if (resolved.kind == Resolved::builtinName) {
-      const Builtin& builtin = *resolved.builtin;
-      if (args.size() > 2 && foldsInPairs(builtin.clojureName)) {
-        for (const CljVal& arg : args) {
-          if (staticType(arg) != StaticType::object) return writeFold(builtin, form);
-        }
-      }
-      std::string_view nimName = builtin.nimName;
-      if (args.size() == 2) {
-        const std::string_view primitive = primitiveProc(builtin.clojureName, staticType(args[0]), staticType(args[1]));
-        if (!primitive.empty()) nimName = primitive;
-      }
-      *out += nimName;
-      *out += '(';
-      const bool direct = (args.size() == 1 && builtin.oneArgument) || (args.size() == 2 && builtin.twoArguments);
-      if (direct) {
-        writeItems(args);
-        *out += ", ";
-      } else {
-        *out += '[';
-        writeItems(args);
-        *out += "], ";
-      }
-      writePosition(form);
-      *out += ')';
-      return;
-    }
+    if (resolved.kind == Resolved::builtinName) return writeBuiltinCall(*resolved.builtin, args, form);
     if (resolved.kind == Resolved::globalName && resolved.global->kind == GlobalKind::staticFn &&
-        static_cast<int>(args.size()) == resolved.global->arity) {
-      *out += resolved.global->ident;
-      *out += '(';
-      writeItems(args);
-      *out += ')';
-      return;
+        resolved.global->shape.takes(args.size())) {
+      return writeStaticCall(*resolved.global, args);
     }
   }
   // Through the function value: rtCall checks that it is a function and the
@@ -296,6 +278,57 @@ void Translation::writeCall(const CljVal& form) {
   *out += "], ";
   writePosition(form);
   *out += ')';
+}
+
+// A builtin called with these arguments (`form` the call, for its
+// position): by its direct overload for one or two, a primitive path where
+// the operands' static types choose one, or its entry over an array.
+void Translation::writeBuiltinCall(const Builtin& builtin, std::span<const CljVal> args, const CljVal& form) {
+  if (args.size() > 2 && foldsInPairs(builtin.clojureName)) {
+    for (const CljVal& arg : args) {
+      if (staticType(arg) != StaticType::object) return writeFold(builtin, form);
+    }
+  }
+  std::string_view nimName = builtin.nimName;
+  if (args.size() == 2) {
+    const std::string_view primitive = primitiveProc(builtin.clojureName, staticType(args[0]), staticType(args[1]));
+    if (!primitive.empty()) nimName = primitive;
+  }
+  *out += nimName;
+  *out += '(';
+  const bool direct = (args.size() == 1 && builtin.oneArgument) || (args.size() == 2 && builtin.twoArguments);
+  if (direct) {
+    writeItems(args);
+    *out += ", ";
+  } else {
+    *out += '[';
+    writeItems(args);
+    *out += "], ";
+  }
+  writePosition(form);
+  *out += ')';
+}
+
+// A call of a function defined once, by the procedure of its arity: a
+// fixed one if it has one for that count, else the variadic one with the
+// arguments past its fixed ones as a seq.
+void Translation::writeStaticCall(const Global& global, std::span<const CljVal> args) {
+  const FnShape& shape = global.shape;
+  if (std::find(shape.fixed.begin(), shape.fixed.end(), static_cast<int>(args.size())) != shape.fixed.end()) {
+    *out += global.ident;
+    *out += '(';
+    writeItems(args);
+    *out += ')';
+    return;
+  }
+  const auto fixed = args.first(static_cast<std::size_t>(shape.variadic));
+  *out += shape.variadicIdent;
+  *out += '(';
+  writeItems(fixed);
+  if (!fixed.empty()) *out += ", ";
+  *out += "rtRestOf([";
+  writeItems(args.subspan(fixed.size()));
+  *out += "]))";
 }
 
 // A call of + - * / max min with more operands, one of them a primitive:
@@ -326,9 +359,46 @@ void Translation::writeFold(const Builtin& builtin, const CljVal& form) {
   }
 }
 
+bool isAndOr(const CljVal& form, bool& isAnd, const CljVal*& x, const CljVal*& y) {
+  if (headName(form) != "let*" || form.items().size() != 3) return false;
+  const auto bindings = form.items()[1].items();
+  const CljVal& body = form.items()[2];
+  if (bindings.size() != 2 || headName(body) != "if" || body.items().size() != 4) return false;
+  const std::string_view local = bindings[0].symName();
+  const bool andLocal = local.starts_with("and__");
+  if (!andLocal && !local.starts_with("or__")) return false;
+  const auto branches = body.items();
+  auto isLocal = [local](const CljVal& item) { return item.kind == ckSymbol && item.symName() == local; };
+  if (!isLocal(branches[1])) return false;
+  isAnd = andLocal;
+  x = &bindings[1];
+  y = andLocal ? &branches[2] : &branches[3];
+  return andLocal ? isLocal(branches[3]) : isLocal(branches[2]);
+}
+
+bool Translation::isSimpleTest(const CljVal& test) {
+  bool isAnd = false;
+  const CljVal* x = nullptr;
+  const CljVal* y = nullptr;
+  if (isAndOr(test, isAnd, x, y)) return isSimpleTest(*x) && isSimpleTest(*y);
+  return !needsStatements(test);
+}
+
 // The Nim condition for a test form: a bool fast path for comparisons and
-// numeric tests, `not` of a test, or the truth of its value.
+// numeric tests, `not` of a test, Nim's and and or for those of Clojure
+// whose operands need no statements, or the truth of its value.
 void Translation::writeTest(const CljVal& test) {
+  bool isAnd = false;
+  const CljVal* x = nullptr;
+  const CljVal* y = nullptr;
+  if (isAndOr(test, isAnd, x, y) && isSimpleTest(*x) && isSimpleTest(*y)) {
+    *out += '(';
+    writeTest(*x);
+    *out += isAnd ? " and " : " or ";
+    writeTest(*y);
+    *out += ')';
+    return;
+  }
   if (test.kind == ckList && !test.items().empty() && test.items()[0].kind == ckSymbol && !hasTemp(test) &&
       specialFormOf(test) == nullptr) {
     const auto items = test.items();
@@ -381,7 +451,7 @@ void Translation::writeVar(const CljVal& name) {
   std::string text = "rtVar(";
   if (known.global != none && isRegistered(known.global)) {
     const Global& global = survey.globals[known.global];
-    appendNimString(text, "user/" + global.clojureName);
+    appendNimString(text, qualified(global.clojureName));
     text += ", proc (): RtVal = ";
     text += global.kind == GlobalKind::staticFn ? valueIdentOf(known.global) : global.ident;
   } else if (known.builtin != nullptr) {
@@ -412,7 +482,8 @@ void Translation::writeVar(const CljVal& name) {
 namespace {
 
 void writeQuote(Translation& t, const CljVal& form) {
-  if (form.items().size() != 2) fail(form, "quote requires exactly 1 argument");
+  if (form.items().size() != 2)
+    fail(form, "Wrong number of args (" + std::to_string(form.items().size() - 1) + ") passed to quote");
   t.writeQuoted(form.items()[1]);
 }
 
@@ -422,8 +493,8 @@ void writeVarForm(Translation& t, const CljVal& form) {
 }
 
 constexpr SpecialForm forms[] = {
-    {.name = "quote", .expression = writeQuote},
-    {.name = "var", .expression = writeVarForm},
+    {.name = "quote", .expression = writeQuote, .dataItems = true},
+    {.name = "var", .expression = writeVarForm, .dataItems = true},
 };
 
 }  // namespace

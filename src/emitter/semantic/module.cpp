@@ -1,6 +1,8 @@
 // Module assembly: the header that imports the runtime, the forward
 // declarations, the module variables, the function values, the procedures
 // and programBody, and the emitter that drives the two passes.
+#include <functional>
+
 #include "emitter/literals.hpp"
 #include "emitter/semantic/nim_literals.hpp"
 #include "emitter/semantic/semantic.hpp"
@@ -11,6 +13,63 @@
 namespace pellux {
 
 namespace semantic {
+
+namespace {
+
+// The call of a procedure of `global` with the arguments of the array,
+// the first `count` of them, and a rest from there when `rest`.
+void appendCallFromArgs(std::string& out, const std::string& ident, int count, bool rest) {
+  out += ident;
+  out += '(';
+  for (int i = 0; i < count; ++i) {
+    if (i != 0) out += ", ";
+    out += "args[";
+    appendIntText(out, i);
+    out += ']';
+  }
+  if (rest) {
+    if (count != 0) out += ", ";
+    out += "rtArgsRest(args, ";
+    appendIntText(out, count);
+    out += ')';
+  }
+  out += ')';
+}
+
+// The function value of a name whose arities are procedures: one that
+// calls the procedure of the count it is given.
+void appendFunctionValue(std::string& out, const Translation::Global& global, const std::string& valueIdent) {
+  const FnShape& shape = global.shape;
+  if (shape.variadic < 0 && shape.fixed.size() == 1) {
+    out += "let " + valueIdent + " = rtFn(" + nimString(shape.name) + ", ";
+    appendIntText(out, shape.fixed[0]);
+    out += ", proc (args: openArray[RtVal]): RtVal = ";
+    appendCallFromArgs(out, global.ident, shape.fixed[0], false);
+    out += ")\n";
+    return;
+  }
+  std::uint64_t mask = 0;
+  for (const int count : shape.fixed) mask |= std::uint64_t{1} << count;
+  out += "let " + valueIdent + " = rtFnArities(" + nimString(shape.name) + ", " + std::to_string(mask) + "'u64, ";
+  appendIntText(out, shape.variadic);
+  out += ", proc (args: openArray[RtVal]): RtVal =\n  case args.len\n";
+  for (const int count : shape.fixed) {
+    out += "  of ";
+    appendIntText(out, count);
+    out += ": ";
+    appendCallFromArgs(out, global.ident, count, false);
+    out += '\n';
+  }
+  out += "  else: ";
+  if (shape.variadic >= 0) {
+    appendCallFromArgs(out, shape.variadicIdent, shape.variadic, true);
+  } else {
+    out += "rtArityError(args.len, " + nimString(shape.name) + ", 0)";
+  }
+  out += ")\n";
+}
+
+}  // namespace
 
 std::vector<std::string_view> Translation::pieces() {
   // The long sections are pieces of their own, written where they lie.
@@ -37,22 +96,7 @@ std::vector<std::string_view> Translation::pieces() {
     const auto valueIdent = valueIdents.find(index);
     if (global->kind != GlobalKind::staticFn || valueIdent == valueIdents.end()) continue;
     if (functionValues.empty()) functionValues += "\n# Functions used as values.\n";
-    functionValues += "let ";
-    functionValues += valueIdent->second;
-    functionValues += " = rtFn(";
-    appendNimString(functionValues, "user/" + global->clojureName);
-    functionValues += ", ";
-    appendIntText(functionValues, global->arity);
-    functionValues += ", proc (args: openArray[RtVal]): RtVal = ";
-    functionValues += global->ident;
-    functionValues += '(';
-    for (int i = 0; i < global->arity; ++i) {
-      if (i != 0) functionValues += ", ";
-      functionValues += "args[";
-      appendIntText(functionValues, i);
-      functionValues += ']';
-    }
-    functionValues += "))\n";
+    appendFunctionValue(functionValues, *global, valueIdent->second);
   }
   if (!functionValues.empty()) result.push_back(functionValues);
   if (!constants.empty()) {
@@ -76,16 +120,48 @@ std::vector<std::string_view> Translation::pieces() {
 }  // namespace semantic
 
 SemanticEmitter::SemanticEmitter(std::string_view sourcePath, std::string_view sourceText)
-    : translation_(std::make_unique<semantic::Translation>(sourcePath, sourceText)) {}
+    : translation_(std::make_unique<semantic::Translation>(sourcePath, sourceText)), expander_(arena_) {}
 
 SemanticEmitter::~SemanticEmitter() = default;
 
-void SemanticEmitter::survey(const CljVal& form) { translation_->surveyForm(form); }
+// The survey sees each top-level form with only the macros at its head
+// expanded, which is enough to see what it defines. A call that does not
+// expand defines nothing; its error is raised when it is translated, after
+// those of the forms before it.
+void SemanticEmitter::survey(const CljVal& form) {
+  macros::MacroExpander& expander = expander_;
+  auto expanded = [&expander](const CljVal& each, CljVal& result) {
+    try {
+      result = expander.expandHead(each);
+      return true;
+    } catch (const EmitterError&) {
+      return false;
+    }
+  };
+  auto isFunction = [&expanded](const CljVal& init) {
+    CljVal result;
+    return expanded(init, result) && semantic::headName(result) == "fn*";
+  };
+  std::function<void(const CljVal&)> surveyed = [&](const CljVal& each) {
+    CljVal result;
+    if (!expanded(each, result)) return;
+    if (semantic::headName(result) == "do") {
+      for (const CljVal& item : result.items().subspan(1)) surveyed(item);
+      return;
+    }
+    translation_->surveyForm(result, isFunction);
+  };
+  surveyed(form);
+  arena_.clear();
+}
 
+// Each form is expanded whole and translated; neither is kept past it.
 void SemanticEmitter::addForm(const CljVal& form, bool) {
   translation_->forgetForm();
-  translation_->topLevel(form);
+  const CljVal expanded = expander_.expand(form);
+  translation_->topLevel(expanded);
   translation_->forgetForm();
+  arena_.clear();
 }
 
 void SemanticEmitter::reserve(std::size_t bytes) {

@@ -15,6 +15,11 @@ namespace pellux::semantic {
 inline void appendNimString(std::string& out, std::string_view bytes) {
   appendStringLiteral(out, bytes, CarriageReturn::asCode);
 }
+inline std::string nimString(std::string_view bytes) {
+  std::string out;
+  appendNimString(out, bytes);
+  return out;
+}
 // A Nim expression of type int64 for the value. (Floats are written as the
 // reference translation writes them, by appendFloatLiteral.)
 void appendNimInt(std::string& out, std::int64_t value);

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emitter/semantic/macros/expander.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
@@ -52,6 +53,9 @@ class SemanticEmitter {
 
  private:
   std::unique_ptr<semantic::Translation> translation_;
+  // The forms that expansion makes live here for one top-level form.
+  CljArena arena_;
+  macros::MacroExpander expander_;
 };
 
 }  // namespace pellux

@@ -27,7 +27,8 @@ struct Index {
 
 Index makeIndex() {
   Index index;
-  for (const std::span<const SpecialForm> family : {definitionForms, controlForms, bindingForms, quoteForms}) {
+  for (const std::span<const SpecialForm> family :
+       {definitionForms, controlForms, bindingForms, fnForms, errorForms, hostForms, quoteForms, namespaceForms}) {
     for (const SpecialForm& form : family) {
       index.firstByteAndLength.set(Index::key(form.name));
       index.forms.push_back(&form);

@@ -1,13 +1,16 @@
-// The special forms of the semantic translation, and the macros it knows,
-// as one table: what each form becomes at the top level, as statements
-// towards a destination, as an expression, and its static type.
+// The core special forms that the semantic translation knows (every other
+// form is a macro, expanded before translation), as one table: what each
+// form becomes at the top level, as statements towards a destination, as an
+// expression, and its static type.
 //
 // The entries live by family, each beside the functions of its forms:
-// top_level.cpp (def, defn, declare), control_forms.cpp (if, when, cond,
-// and, or, do), binding_forms.cpp (let, fn) and expressions.cpp (quote).
-// A new form is an entry in its family's table and the function it names.
-// A name in the table is never shadowed in head position.
-// (var x) is here too, in the quoting family.
+// top_level.cpp (def), control_forms.cpp (if, do, case*),
+// binding_forms.cpp (let*, loop*, recur), fn_forms.cpp (fn*, letfn*),
+// error_forms.cpp (throw, try), host_forms.cpp (new, .) and
+// expressions.cpp (quote, var); namespace_forms.cpp has in-ns and require,
+// which only the top level takes. A new form is an entry in its family's
+// table and the function it names. A name in the table is never shadowed
+// in head position.
 #pragma once
 
 #include <span>
@@ -30,12 +33,31 @@ struct SpecialForm {
   void (*expression)(Translation& translation, const CljVal& form) = nullptr;
   // The static type Clojure's compiler gives the form; nullptr for an Object.
   StaticType (*type)(Translation& translation, const CljVal& form) = nullptr;
+  // The items are data (quote, var), not forms whose evaluation an
+  // expression form makes part of its own.
+  bool dataItems = false;
 };
 
 extern const std::span<const SpecialForm> definitionForms;
 extern const std::span<const SpecialForm> controlForms;
 extern const std::span<const SpecialForm> bindingForms;
+extern const std::span<const SpecialForm> fnForms;
+extern const std::span<const SpecialForm> errorForms;
+extern const std::span<const SpecialForm> hostForms;
 extern const std::span<const SpecialForm> quoteForms;
+extern const std::span<const SpecialForm> namespaceForms;
+
+// The procedures of (def name (fn* ...)) for a name defined once, at the
+// module's top (fn_forms.cpp).
+void emitStaticFn(Translation& translation, const CljVal& form, std::uint32_t index);
+
+// The value of a fn* form, named `name` in messages (fn_forms.cpp): a def
+// names its function after the var.
+void emitFnNamed(Translation& translation, const CljVal& form, Dest dest, const std::string& name);
+
+// The runtime's name of the exception class a symbol names, or the error
+// that it names none (error_forms.cpp).
+std::string_view throwableClassOf(const CljVal& name);
 
 // The entry of that name, or nullptr.
 const SpecialForm* findSpecialForm(std::string_view name);

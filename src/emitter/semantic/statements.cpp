@@ -27,7 +27,21 @@ void Translation::startDestLine(const Dest& dest) {
 Dest Translation::assignable(Dest dest) {
   if (dest.kind != DestKind::declare) return dest;
   line({"var ", dest.ident, ": RtVal"});
-  return assignTo(std::move(dest.ident));
+  dest.kind = DestKind::assign;
+  return dest;
+}
+
+void Translation::endValue(const Dest& dest) {
+  if (dest.tail != nullptr) line({"break ", dest.tail->label});
+}
+
+void Translation::giveText(const Dest& dest, std::string_view text) {
+  if (dest.kind != DestKind::discard) {
+    startDestLine(dest);
+    *out += text;
+    *out += '\n';
+  }
+  endValue(dest);
 }
 
 // ---- statements -------------------------------------------------------------
@@ -37,26 +51,21 @@ void Translation::emitTo(const CljVal& form, Dest dest) {
     return special->statements(*this, form, std::move(dest));
   }
   prepare(form);
-  if (dest.kind == DestKind::discard && isTrivial(form) && form.kind != ckSymbol) return;
+  if (dest.kind == DestKind::discard && isTrivial(form) && form.kind != ckSymbol) return endValue(dest);
   if (dest.kind == DestKind::discard && form.kind == ckSymbol) {
     // A name alone does nothing, but an unknown one is still an error.
     resolve(form);
-    return;
+    return endValue(dest);
   }
   startDestLine(dest);
   writeExpr(form);
   *out += '\n';
+  endValue(dest);
 }
 
 // An empty body is nil.
 void Translation::emitBody(std::span<const CljVal> forms, const Dest& dest) {
-  if (forms.empty()) {
-    if (dest.kind != DestKind::discard) {
-      startDestLine(dest);
-      *out += "rtNil\n";
-    }
-    return;
-  }
+  if (forms.empty()) return giveText(dest, "rtNil");
   for (std::size_t i = 0; i + 1 < forms.size(); ++i) emitTo(forms[i], discardDest());
   emitTo(forms.back(), dest);
 }
@@ -76,7 +85,7 @@ void Translation::emitBranchBody(std::span<const CljVal> forms, const Dest& dest
 
 // `keyword` is "if " or "elif "; the statements the test needs come first.
 void Translation::testLine(std::string_view keyword, const CljVal& test) {
-  prepare(test);
+  if (!isSimpleTest(test)) prepare(test);
   startLine();
   *out += keyword;
   writeTest(test);
@@ -91,7 +100,8 @@ bool Translation::needsStatements(const CljVal& form) {
   if (elements.size() == 0) return false;
   if (const bool* known = needsStatementsMemo.find(&form)) return *known;
   bool needs = false;
-  if (const SpecialForm* special = specialFormOf(form)) {
+  const SpecialForm* special = specialFormOf(form);
+  if (special != nullptr && (special->statements != nullptr || special->dataItems)) {
     needs = special->statements != nullptr;
   } else {
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -119,7 +129,7 @@ bool Translation::isTrivial(const CljVal& form) {
 
 void Translation::prepare(const CljVal& form) {
   if (!needsStatements(form)) return;
-  if (specialFormOf(form) != nullptr) {
+  if (const SpecialForm* special = specialFormOf(form); special != nullptr && special->statements != nullptr) {
     materialize(form);
   } else {
     prepareItems(Elements(form));

@@ -46,7 +46,8 @@ StaticType callType(std::string_view name, std::span<const StaticType> operands)
 }
 
 // Where the boxed path differs: it refuses a zero divisor that double
-// division turns into an infinity or NaN; it subtracts by adding the
+// division turns into an infinity or NaN, and says "Divide by zero" where
+// quot and rem of two longs say Java's "/ by zero"; it subtracts by adding the
 // negated operand (so -0.0 minus 0 is 0.0 and anything minus
 // Long/MIN_VALUE overflows); it orders -0.0 and 0.0 as equal where
 // Math.max/min do not; and it finds a NaN equal to itself when both are one
@@ -55,10 +56,13 @@ std::string_view primitiveProc(std::string_view name, StaticType a, StaticType b
   const bool eitherDouble = a == StaticType::primDouble || b == StaticType::primDouble;
   const bool bothDouble = a == StaticType::primDouble && b == StaticType::primDouble;
   if (name == "/" && eitherDouble) return "rtDivD";
+  const bool bothLong = a == StaticType::primLong && b == StaticType::primLong;
   if (name == "-") {
     if (eitherDouble) return "rtSubD";
-    if (a == StaticType::primLong && b == StaticType::primLong) return "rtSubL";
+    if (bothLong) return "rtSubL";
   }
+  if (name == "quot" && bothLong) return "rtQuotL";
+  if (name == "rem" && bothLong) return "rtRemL";
   if (bothDouble) {
     if (name == "max") return "rtMaxD";
     if (name == "min") return "rtMinD";
@@ -113,6 +117,84 @@ StaticType Translation::staticType(const CljVal& form) {
   }
   staticTypeMemo.add(&form, type);
   return type;
+}
+
+}  // namespace pellux::semantic
+
+namespace pellux::semantic {
+
+namespace {
+
+// Marks the locals of a loop that a recur in tail position of `form` gives
+// a value of another primitive type than their own (or an Object).
+void findRecurMismatches(Translation& t, const CljVal& form, const std::vector<StaticType>& types,
+                         std::vector<bool>& boxed) {
+  const CljVal* node = &form;
+  while (node->kind == ckList && !node->items().empty()) {
+    const std::string_view head = headName(*node);
+    const auto items = node->items();
+    if (head == "recur") {
+      const auto args = items.subspan(1);
+      if (args.size() != types.size()) return;
+      for (std::size_t k = 0; k < args.size(); ++k) {
+        if (types[k] != StaticType::object && t.staticType(args[k]) != types[k]) boxed[k] = true;
+      }
+      return;
+    }
+    if (head == "if" && (items.size() == 3 || items.size() == 4)) {
+      findRecurMismatches(t, items[2], types, boxed);
+      if (items.size() == 3) return;
+      node = &items[3];
+    } else if ((head == "do" || head == "letfn*") && items.size() > 1) {
+      node = &items.back();
+    } else if (head == "let*" && items.size() > 2) {
+      const auto bindings = items[1].items();
+      const std::size_t outerLocals = t.localStack.size();
+      for (std::size_t i = 0; i + 1 < bindings.size(); i += 2) {
+        t.bindLocal(bindings[i].symName(), std::string(), t.staticType(bindings[i + 1]));
+      }
+      findRecurMismatches(t, items.back(), types, boxed);
+      t.unbindLocals(outerLocals);
+      return;
+    } else if (head == "case*" && items.size() > 2) {
+      for (std::size_t i = 4; i < items.size(); i += 2) findRecurMismatches(t, items[i], types, boxed);
+      node = &items[2];
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// A local is primitive when its init is, unless a recur gives it another
+// type: then Clojure's compiler boxes it and compiles the loop once more,
+// as here.
+std::vector<StaticType> Translation::loopTypes(const CljVal& form) {
+  const auto items = form.items();
+  const auto bindings = items[1].items();
+  std::vector<StaticType> types;
+  const std::size_t outerLocals = localStack.size();
+  for (std::size_t i = 0; i + 1 < bindings.size(); i += 2) {
+    types.push_back(staticType(bindings[i + 1]));
+    bindLocal(bindings[i].symName(), std::string(), types.back());
+  }
+  std::vector<bool> boxed(types.size(), false);
+  for (const CljVal& body : items.subspan(2)) {
+    // Only the last form is in tail position; a recur elsewhere is an
+    // error that the translation reports.
+    if (&body == &items.back()) findRecurMismatches(*this, body, types, boxed);
+  }
+  unbindLocals(outerLocals);
+  bool anyBoxed = false;
+  for (std::size_t k = 0; k < types.size(); ++k) {
+    if (!boxed[k]) continue;
+    types[k] = StaticType::object;
+    anyBoxed = true;
+  }
+  // The types found with the locals primitive are no longer theirs.
+  if (anyBoxed) staticTypeMemo.clear();
+  return types;
 }
 
 }  // namespace pellux::semantic

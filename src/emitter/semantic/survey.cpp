@@ -2,7 +2,9 @@
 // program: its top-level names, the symbols of the current form, locals and
 // what a symbol resolves to.
 #include <algorithm>
+#include <functional>
 
+#include "emitter/semantic/macros/expander.hpp"
 #include "emitter/semantic/translation.hpp"
 
 namespace pellux::semantic {
@@ -19,26 +21,54 @@ Translation::Translation(std::string_view path, std::string_view text) : sourceP
 // ---- the survey ------------------------------------------------------------
 
 // Counts each definition and declaration of a top-level form towards its
-// name's record: those of `def` and `defn`, also inside a top-level `do`,
-// and of `declare`.
-void Translation::surveyForm(const CljVal& form) {
+// name's record: each `def`, also inside a top-level `do`. The survey sees
+// a form with the macro calls at its head expanded (so `defn` and
+// `declare` are `def`s by then); `fnStar` tells whether a def's init is a
+// function.
+namespace {
+
+// The names that def, defn and defn- define inside a form (as a script's
+// (let [cache (atom {})] (defn f ...)) does): each makes its name a var.
+void nestedDefinitions(const CljVal& form, std::vector<std::string_view>& names) {
+  if (form.kind != ckList && form.kind != ckVector) return;
+  const auto items = form.items();
+  const std::string_view head = headName(form);
+  if (head == "quote") return;
+  if ((head == "def" || head == "defn" || head == "defn-") && items.size() > 1 && items[1].kind == ckSymbol) {
+    names.push_back(items[1].symName());
+  }
+  for (const CljVal& item : items) nestedDefinitions(item, names);
+}
+
+}  // namespace
+
+void Translation::surveyForm(const CljVal& form, const std::function<bool(const CljVal&)>& isFunction) {
   const std::string_view head = headName(form);
   const auto items = form.items();
-  if (head == "do") {
-    for (const CljVal& item : items.subspan(1)) surveyForm(item);
-  } else if (head == "declare") {
-    for (const CljVal& item : items.subspan(1)) {
-      if (item.kind != ckSymbol) continue;
-      const std::uint32_t index = globalEntry(item.symName());
+  if (head != "do" && head != "def") {
+    std::vector<std::string_view> names;
+    nestedDefinitions(form, names);
+    for (const std::string_view name : names) {
+      const std::uint32_t index = globalEntry(name);
       survey.order.push_back(index);
-      survey.globals[index].declared = true;
+      ++survey.globals[index].definitions;
+      survey.globals[index].onlyFunctions = false;
     }
-  } else if ((head == "def" || head == "defn") && items.size() >= 2 && items[1].kind == ckSymbol) {
+    return;
+  }
+  if (head == "do") {
+    for (const CljVal& item : items.subspan(1)) surveyForm(item, isFunction);
+  } else if (head == "def" && items.size() >= 2 && items[1].kind == ckSymbol) {
     const std::uint32_t index = globalEntry(items[1].symName());
     survey.order.push_back(index);
     Global& global = survey.globals[index];
+    if (items.size() == 2) {
+      // (def name), as declare makes: the name exists, with no value.
+      global.declared = true;
+      return;
+    }
     ++global.definitions;
-    global.onlyDefn = global.onlyDefn && head == "defn";
+    global.onlyFunctions = global.onlyFunctions && items.size() == 3 && isFunction(items[2]);
   }
 }
 
@@ -70,9 +100,9 @@ std::uint32_t Translation::registerGlobal(std::string_view name) {
   Global& global = survey.globals[index];
   global.ident = names.global(name);
   globalOrder.push_back(index);
-  // A name defined once, by a defn, and never declared is a procedure; any
-  // other lives in a module variable.
-  const bool staticFn = global.definitions == 1 && global.onlyDefn && !global.declared;
+  // A name defined once, as a function, and never declared is a procedure
+  // per arity; any other lives in a module variable.
+  const bool staticFn = global.definitions == 1 && global.onlyFunctions && !global.declared;
   global.kind = staticFn ? GlobalKind::staticFn : GlobalKind::var;
   if (!staticFn) {
     globalVars += "var ";
@@ -126,6 +156,14 @@ std::uint32_t Translation::symbolOf(const CljVal& symbol) {
   return index;
 }
 
+namespace {
+
+constexpr std::string_view corePrefix = "clojure.core/";
+
+}  // namespace
+
+// A name in clojure.core is its builtin, which nothing hides; one in the
+// current namespace is the top-level name.
 Translation::Symbol& Translation::lookedUp(std::uint32_t index) {
   Symbol& symbol = symbols[index];
   if (symbol.global != notLookedUp) return symbol;
@@ -135,7 +173,24 @@ Translation::Symbol& Translation::lookedUp(std::uint32_t index) {
     symbol.global = none;
     return symbol;
   }
-  symbol.builtin = findBuiltin(symbol.name);
+  const std::size_t slash = symbol.name.find('/');
+  if (slash != std::string_view::npos && slash > 0 && symbol.name.substr(0, slash) == currentNamespace) {
+    const std::string_view name = symbol.name.substr(slash + 1);
+    symbol.global = survey.globalNames.find(name, NameTable::hashOf(name));
+    return symbol;
+  }
+  if (slash != std::string_view::npos && slash > 0) {
+    // An alias that require gave names the library's functions.
+    const auto alias = aliases.find(std::string(symbol.name.substr(0, slash)));
+    if (alias != aliases.end()) {
+      symbol.builtin = findBuiltin(alias->second + std::string(symbol.name.substr(slash)));
+      symbol.global = none;
+      return symbol;
+    }
+  }
+  const auto refer = referred.find(std::string(symbol.name));
+  symbol.builtin =
+      findBuiltin(refer == referred.end() ? std::string(symbol.name) : refer->second + "/" + std::string(symbol.name));
   const bool hidden = symbol.builtin != nullptr && std::find(survey.hiddenBuiltins.begin(), survey.hiddenBuiltins.end(),
                                                              symbol.builtin) != survey.hiddenBuiltins.end();
   symbol.global = symbol.builtin != nullptr && !hidden ? none : survey.globalNames.find(symbol.name, symbol.hash);
@@ -154,7 +209,19 @@ Translation::Resolved Translation::resolve(const CljVal& symbol) {
     return Resolved{Resolved::globalName, &global.ident, &global, nullptr, known.global};
   }
   if (known.builtin != nullptr) return Resolved{Resolved::builtinName, nullptr, nullptr, known.builtin};
+  if (symbol.symName() == "*ns*") return Resolved{Resolved::namespaceValue};
+  // A class stands for itself, as instance? takes it.
+  if (const std::string_view cls = findThrowableClass(symbol.symName()); !cls.empty()) {
+    Resolved resolved{Resolved::classValue};
+    resolved.className = cls;
+    return resolved;
+  }
   if (namesHostMember(symbol.symName())) fail(symbol, "Unsupported host call: " + std::string(symbol.symName()));
+  if (macros::isMacroName(symbol.symName())) {
+    std::string_view name = symbol.symName();
+    if (name.starts_with(corePrefix)) name.remove_prefix(corePrefix.size());
+    fail(symbol, "Can't take value of a macro: #'clojure.core/" + std::string(name));
+  }
   fail(symbol, "Unable to resolve symbol: " + std::string(symbol.symName()));
 }
 
@@ -177,12 +244,6 @@ void Translation::unbindLocals(std::size_t depth) {
     symbols[localStack.back().symbol].local = localStack.back().hidden;
     localStack.pop_back();
   }
-}
-
-std::string Translation::paramName(const CljVal& param) {
-  if (param.kind != ckSymbol) fail(param, "fn params must be symbols");
-  if (param.symName() == "&") fail(param, "Variadic parameters (&) are not supported");
-  return localName(param.symName());
 }
 
 }  // namespace pellux::semantic

@@ -3,18 +3,12 @@
 // only the top level allows, the definitions.
 #include <cstring>
 
+#include "emitter/semantic/nim_literals.hpp"
 #include "emitter/semantic/special_forms.hpp"
 #include "emitter/semantic/translation.hpp"
 #include "text/number_text.hpp"
 
 namespace pellux::semantic {
-
-void checkOneArity(std::span<const CljVal> rest, std::string_view what) {
-  if (rest[0].kind == ckList && !rest[0].items().empty() && rest[0].items()[0].kind == ckVector) {
-    fail(rest[0], std::string(what) + " with several arities is not supported");
-  }
-  if (rest[0].kind != ckVector) fail(rest[0], std::string(what) + " params must be a vector");
-}
 
 void Translation::topLevel(const CljVal& form) {
   // Each top-level form is a procedure of its own, or a block of its own
@@ -24,7 +18,14 @@ void Translation::topLevel(const CljVal& form) {
     return special->topLevel(*this, form);
   }
   const MainForm started = beginMainForm(form);
-  emitTo(form, discardDest());
+  if (hasOwnRecur(form)) {
+    // Clojure runs a top-level form as the body of a function of no
+    // arguments, which a recur in its tail goes back to.
+    RecurTarget target;
+    emitLoopBody(std::span<const CljVal>(&form, 1), discardDest(), target);
+  } else {
+    emitTo(form, discardDest());
+  }
   endMainForm(started);
 }
 
@@ -89,6 +90,7 @@ void Translation::forgetForm() {
   needsStatementsMemo.clear();
   staticTypeMemo.clear();
   constantMemo.clear();
+  ownRecurMemo.clear();
   formNames.clear();
   symbols.clear();
   symbolOfOccurrence.clear();
@@ -98,89 +100,50 @@ void Translation::forgetForm() {
 
 namespace {
 
-void topLevelDeclare(Translation& t, const CljVal& form) {
-  for (const CljVal& item : form.items().subspan(1)) {
-    if (item.kind != ckSymbol) fail(item, "declare takes symbols only");
-    t.registerGlobal(item.symName());
-  }
+// The value of a def goes to the var; a function is named after it.
+void emitInit(Translation& t, const CljVal& name, const CljVal& init, const std::string& ident) {
+  const auto fnItems = init.items();
+  const bool unnamedFn = headName(init) == "fn*" && (fnItems.size() < 2 || fnItems[1].kind != ckSymbol);
+  if (unnamedFn) return emitFnNamed(t, init, assignTo(ident), t.qualified(name.symName()));
+  t.emitTo(init, assignTo(ident));
 }
 
+// (def name) makes the name, with no value; (def name init) gives it one.
+// A name defined once, as a function, is a procedure per arity instead.
 void topLevelDef(Translation& t, const CljVal& form) {
   const auto items = form.items();
-  if (items.size() < 2) fail(form, "def requires exactly 2 arguments");
-  if (items[1].kind != ckSymbol) fail(items[1], "def name must be a symbol");
-  // (def name "doc" value) carries a documentation string.
-  const bool documented = items.size() == 4 && items[2].kind == ckString;
-  if (items.size() > 3 && !documented) fail(form, "def requires exactly 2 arguments");
+  if (items.size() < 2) fail(form, "Too few arguments to def");
+  if (items[1].kind != ckSymbol) fail(items[1], "First argument to def must be a Symbol");
+  if (items.size() > 3) fail(form, "Too many arguments to def");
   const std::uint32_t index = t.registerGlobal(items[1].symName());
-  if (items.size() == 2) return;  // a var without a value
-  const Translation::MainForm started = t.beginMainForm(form);
-  t.emitTo(items[documented ? 3 : 2], assignTo(t.survey.globals[index].ident));
-  t.endMainForm(started);
-  t.status[index] |= Translation::boundBit;
-}
-
-// A name defined once by a defn is a procedure of the module, declared
-// ahead so that any may call any other; one defined more than once lives in
-// its variable, and each definition stores a new function value there.
-void topLevelDefn(Translation& t, const CljVal& form) {
-  auto items = form.items();
-  if (items.size() < 3) fail(form, "defn requires name, params, and body");
-  if (items[1].kind != ckSymbol) fail(items[1], "defn name must be a symbol");
-  std::span<const CljVal> rest = items.subspan(2);
-  if (!rest.empty() && rest[0].kind == ckString && rest.size() > 1) rest = rest.subspan(1);  // doc string
-  checkOneArity(rest, "defn");
-  const std::string_view name = items[1].symName();
-
-  const std::uint32_t index = t.registerGlobal(name);
+  if (items.size() == 2) return;
   Translation::Global& global = t.survey.globals[index];
-  if (global.kind == Translation::GlobalKind::var) {
+  if (global.kind == Translation::GlobalKind::staticFn) {
+    emitStaticFn(t, form, index);
+  } else {
     const Translation::MainForm started = t.beginMainForm(form);
-    t.emitFnValue(assignTo(global.ident), rest, name, false);
+    emitInit(t, items[1], items[2], global.ident);
     t.endMainForm(started);
-    t.status[index] |= Translation::boundBit;
-    return;
   }
-
-  t.out = &t.definitions;
-  t.indent = 0;
-  t.comment(form);
-  const auto params = rest[0].items();
-  std::string signature = "(";
-  const std::size_t outerLocals = t.localStack.size();
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    const CljVal& param = params[i];
-    std::string ident = t.paramName(param);
-    if (i != 0) signature += ", ";
-    signature += ident;
-    signature += ": RtVal";
-    t.bindLocal(param.symName(), std::move(ident));
-  }
-  signature += "): RtVal";
-  global.arity = static_cast<int>(params.size());
-  t.forwardDecls += "proc ";
-  t.forwardDecls += global.ident;
-  t.forwardDecls += signature;
-  t.forwardDecls += '\n';
-  t.startLine();
-  *t.out += "proc ";
-  *t.out += global.ident;
-  *t.out += signature;
-  *t.out += " =\n";
-  t.indent = 1;
-  t.emitBody(rest.subspan(1), assignTo("result"));
-  t.unbindLocals(outerLocals);
   t.status[index] |= Translation::boundBit;
 }
 
-void notAtTopLevel(Translation&, const CljVal& form, Dest) {
-  fail(form, std::string(headName(form)) + " is supported only at the top level of a program");
+// A def inside a form gives the var its value when the form runs, and is
+// the var.
+void emitDef(Translation& t, const CljVal& form, Dest dest) {
+  const auto items = form.items();
+  if (items.size() < 2) fail(form, "Too few arguments to def");
+  if (items[1].kind != ckSymbol) fail(items[1], "First argument to def must be a Symbol");
+  if (items.size() > 3) fail(form, "Too many arguments to def");
+  const std::uint32_t index = t.registerGlobal(items[1].symName());
+  const Translation::Global& global = t.survey.globals[index];
+  if (items.size() == 3) emitInit(t, items[1], items[2], global.ident);
+  t.status[index] |= Translation::boundBit;
+  t.giveText(dest, "rtVar(" + nimString(t.qualified(global.clojureName)) + ", proc (): RtVal = " + global.ident + ")");
 }
 
 constexpr SpecialForm forms[] = {
-    {.name = "def", .topLevel = topLevelDef, .statements = notAtTopLevel},
-    {.name = "defn", .topLevel = topLevelDefn, .statements = notAtTopLevel},
-    {.name = "declare", .topLevel = topLevelDeclare, .statements = notAtTopLevel},
+    {.name = "def", .topLevel = topLevelDef, .statements = emitDef},
 };
 
 }  // namespace

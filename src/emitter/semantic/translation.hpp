@@ -1,10 +1,13 @@
 // The state of one semantic translation and the operations its rules share.
 //
-// Every form is translated towards a destination: its value is assigned to a
-// variable, declared as a new `let`, or discarded. Forms that Nim can only
-// express as statements (`if`, `let`, `do`, `and`, `or`, `when`, `cond`,
-// `fn`) are written as statements that assign the destination; everything
-// else is one Nim expression. When an argument of a call needs statements,
+// The translation takes the core forms that macro expansion leaves (see
+// macros/expander.hpp). Every form is translated towards a destination: its
+// value is assigned to a variable, declared as a new `let`, or discarded.
+// Forms that Nim can only express as statements (`if`, `let*`, `loop*`,
+// `fn*`, `try`...) are written as statements that assign the destination;
+// everything else is one Nim expression. A destination in tail position of
+// a loop or a function that recur goes back to knows that loop: after its
+// value, control leaves the loop, and only there may recur stand. When an argument of a call needs statements,
 // the arguments before it are first bound to fresh `let`s, so that they
 // are still evaluated in source order; arguments after it stay inline.
 // Whether a form needs statements is computed once per form (memoised), so
@@ -18,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -29,6 +33,7 @@
 #include "emitter/semantic/builtins.hpp"
 #include "emitter/semantic/form_memo.hpp"
 #include "emitter/semantic/form_names.hpp"
+#include "emitter/semantic/macros/expansion.hpp"
 #include "emitter/semantic/name_table.hpp"
 #include "emitter/semantic/names.hpp"
 #include "emitter/semantic/source_lines.hpp"
@@ -48,11 +53,7 @@ struct SpecialForm;
 // form made without an offset counts as the text's start.
 inline std::uint64_t textOffset(const CljVal& form) { return form.offset == noOffset ? 0 : form.offset; }
 
-// The name of the symbol that heads a list, or "" for any other form.
-inline std::string_view headName(const CljVal& form) {
-  if (form.kind != ckList || form.items().empty() || form.items()[0].kind != ckSymbol) return {};
-  return form.items()[0].symName();
-}
+using macros::headName;
 
 // The name after "clojure.core/" in a qualified name, or "" for another.
 inline std::string_view clojureCoreMember(std::string_view name) {
@@ -60,9 +61,15 @@ inline std::string_view clojureCoreMember(std::string_view name) {
   return name.size() > prefix.size() && name.starts_with(prefix) ? name.substr(prefix.size()) : std::string_view();
 }
 
-// What follows the name of a defn or fn: one parameter vector and a body
-// (`what` names the form in the messages).
-void checkOneArity(std::span<const CljVal> rest, std::string_view what);
+// What `and` and `or` expand to, (let* [and__N x] (if and__N y and__N)) and
+// (let* [or__N x] (if or__N or__N y)), with `isAnd` telling which and the
+// operands x and y; y cannot name the local, which the macros made
+// (expressions.cpp).
+bool isAndOr(const CljVal& form, bool& isAnd, const CljVal*& x, const CljVal*& y);
+
+// The runtime's short name of the exception class that a name written in a
+// program names ("Exception", "java.lang.Exception"), or "" (error_forms.cpp).
+std::string_view findThrowableClass(std::string_view written);
 
 // The forms a list, vector, set or map evaluates, in source order: a map's
 // keys and values alternate.
@@ -85,9 +92,33 @@ inline bool isCollection(CljKind kind) { return kind == ckList || kind == ckVect
 
 enum class DestKind { discard, assign, declare };
 
+struct RecurTarget;
+
 struct Dest {
   DestKind kind = DestKind::discard;
   std::string ident;
+  // In tail position of this loop (or function): after the value, control
+  // leaves it; recur here goes back to its head.
+  const RecurTarget* tail = nullptr;
+  // In tail position of a try's body, which recur may not cross.
+  bool inTry = false;
+};
+
+// The head that recur goes back to: the Nim variables it gives new values,
+// in order, and the block that a value in tail position leaves.
+struct RecurTarget {
+  std::vector<std::string> locals;
+  std::string label;
+};
+
+// The arities of a function defined at the top level as a procedure per
+// arity: the fixed counts, and the variadic one's fixed count.
+struct FnShape {
+  std::string name;  // as messages name it, "user/f"
+  std::vector<int> fixed;
+  int variadic = -1;
+  std::string variadicIdent;  // its procedure
+  bool takes(std::size_t count) const;
 };
 
 inline Dest discardDest() { return Dest{}; }
@@ -102,11 +133,11 @@ struct Translation {
   struct Global {
     GlobalKind kind = GlobalKind::var;
     std::string clojureName;
-    std::string ident;  // the procedure (staticFn) or the module variable
-    int arity = 0;      // staticFn
+    std::string ident;  // the procedures (staticFn) or the module variable
+    FnShape shape;      // staticFn
     // What the survey found: how the name is defined over the whole program.
     int definitions = 0;
-    bool onlyDefn = true;
+    bool onlyFunctions = true;  // each definition a def of a fn*
     bool declared = false;
   };
 
@@ -127,6 +158,13 @@ struct Translation {
   Translation(std::string_view path, std::string_view text);
 
   std::string sourcePath;
+  // The namespace that names the program's vars and functions: `user`
+  // until an in-ns (from ns) names another.
+  std::string currentNamespace = "user";
+  // What require gave: an alias's library, and the library of each name
+  // referred from one.
+  std::unordered_map<std::string, std::string> aliases;
+  std::unordered_map<std::string, std::string> referred;
   SourceLines lines;
   NimNames names;
   Survey survey;
@@ -182,6 +220,7 @@ struct Translation {
   FormMemo<bool> needsStatementsMemo;
   FormMemo<StaticType> staticTypeMemo;
   FormMemo<bool> constantMemo;
+  FormMemo<bool> ownRecurMemo;
 
   // Module sections, and where the rules write.
   std::string forwardDecls;
@@ -197,7 +236,7 @@ struct Translation {
   int indent = 1;
 
   // ---- the survey and the names (survey.cpp) ----
-  void surveyForm(const CljVal& form);
+  void surveyForm(const CljVal& form, const std::function<bool(const CljVal&)>& isFunction);
   // The index of the name's record, which is added first when there is none.
   std::uint32_t globalEntry(std::string_view name);
   // The name's record, registered as met by the translation.
@@ -209,11 +248,12 @@ struct Translation {
   // The symbol's top-level name and builtin, found on first need.
   Symbol& lookedUp(std::uint32_t index);
   struct Resolved {
-    enum Kind { localName, globalName, builtinName } kind;
+    enum Kind { localName, globalName, builtinName, classValue, namespaceValue } kind;
     const std::string* ident = nullptr;
     const Global* global = nullptr;
     const Builtin* builtin = nullptr;
     std::uint32_t globalIndex = none;
+    std::string_view className;  // the runtime's short name of an exception class
   };
   Resolved resolve(const CljVal& symbol);
   // Whether `resolve` would find the builtin of that name (neither a local
@@ -226,8 +266,8 @@ struct Translation {
     ++localsDeclared;
     return names.local(name);
   }
-  // A parameter of defn or fn, checked, with the local name it gets.
-  std::string paramName(const CljVal& param);
+  // `name` qualified by the current namespace, as messages name vars.
+  std::string qualified(std::string_view name) const { return currentNamespace + "/" + std::string(name); }
 
   // ---- top-level forms (top_level.cpp) ----
   void topLevel(const CljVal& form);
@@ -256,8 +296,18 @@ struct Translation {
   void emitBranchBody(std::span<const CljVal> forms, const Dest& dest);
   // The line that opens a branch on `test`.
   void testLine(std::string_view keyword, const CljVal& test);
-  // A function value: a nested procedure and the value made from it (binding_forms.cpp).
-  void emitFnValue(const Dest& dest, std::span<const CljVal> rest, std::string_view fnName, bool bindSelf);
+  // What closes the giving of a value to `dest`: leaving the loop whose
+  // tail it is.
+  void endValue(const Dest& dest);
+  // The value of a Nim expression text given to `dest`.
+  void giveText(const Dest& dest, std::string_view text);
+  // The forms of a body with the last one's value to `dest`, the body of a
+  // loop or function `target` goes back to: its locals are already bound.
+  void emitLoopBody(std::span<const CljVal> body, const Dest& dest, RecurTarget& target);
+  // Whether a body holds a recur that goes back to its own head (not one
+  // of a loop or function inside it).
+  bool hasOwnRecur(std::span<const CljVal> body);
+  bool hasOwnRecur(const CljVal& form);
   bool needsStatements(const CljVal& form);
   bool isTrivial(const CljVal& form);
   void prepare(const CljVal& form);
@@ -268,8 +318,13 @@ struct Translation {
   void writeExpr(const CljVal& form);
   void writeCall(const CljVal& form);
   void writeFold(const Builtin& builtin, const CljVal& form);
+  void writeStaticCall(const Global& global, std::span<const CljVal> args);
+  void writeBuiltinCall(const Builtin& builtin, std::span<const CljVal> args, const CljVal& form);
   void writeItems(std::span<const CljVal> items);
   void writeTest(const CljVal& test);
+  // Whether a test is written as one Nim condition, with no statements
+  // before it.
+  bool isSimpleTest(const CljVal& test);
   void writeSymbol(const CljVal& symbol, const CljVal& where);
   void writeQuoted(const CljVal& value);
   void writeLiteral(const CljVal& value);
@@ -290,8 +345,22 @@ struct Translation {
     return temp != nullptr && *temp != none;
   }
 
+  // ---- functions (fn_forms.cpp) ----
+  // The Nim identifiers of the locals in scope that the forms use, each
+  // once, in the order of first use: what a function made there captures.
+  std::vector<std::string> capturedLocals(std::span<const CljVal> forms);
+  // `procIdent` as a nested procedure taking the arguments as one array,
+  // for the arities of a fn* form; returns the Nim expression of the
+  // function value made from it, named `name`.
+  std::string emitFnProc(const CljVal& fnForm, const std::string& procIdent, std::string_view name);
+  // A function's arities, checked: each `([params*] body*)` after the name.
+  std::span<const CljVal> aritiesOf(const CljVal& fnForm) const;
+
   // ---- static types (static_types.cpp) ----
   StaticType staticType(const CljVal& form);
+  // The types loop* gives its locals: each init's primitive type, boxed
+  // where a recur of the loop gives that local a value of another type.
+  std::vector<StaticType> loopTypes(const CljVal& form);
 
   // ---- lines of output ----
   void startLine() { out->append(2 * static_cast<std::size_t>(indent), ' '); }

@@ -1,0 +1,41 @@
+; Atoms: deref and @, swap! with extra arguments, swap-vals!, reset!,
+; reset-vals!, compare-and-set!, watches and validators.
+(def counter (atom 0))
+(println @counter (deref counter))
+(println (swap! counter inc) (swap! counter + 10) (swap! counter * 2 3))
+(println (reset! counter 5) @counter)
+(println (swap-vals! counter inc) (reset-vals! counter 100) @counter)
+(println (compare-and-set! counter 100 101) (compare-and-set! counter 100 102) @counter)
+
+(def accounts (atom {:alice 100 :bob 50}))
+(defn transfer! [from to amount]
+  (swap! accounts (fn [m] (-> m (update from - amount) (update to + amount)))))
+(transfer! :alice :bob 30)
+(println @accounts)
+
+(def log (atom []))
+(add-watch counter :logger (fn [key ref old new] (swap! log conj [key old new])))
+(swap! counter inc)
+(reset! counter 0)
+(println @log)
+(remove-watch counter :logger)
+(swap! counter inc)
+(println (count @log) @counter)
+
+(def positive (atom 1 :validator pos?))
+(println (swap! positive inc))
+(println (try (reset! positive -5) (catch IllegalStateException e (.getMessage e))))
+(println @positive)
+(set-validator! positive even?)
+(println (fn? (get-validator positive)) (try (swap! positive inc) (catch IllegalStateException e "odd refused")))
+(set-validator! positive nil)
+(println (swap! positive inc))
+
+(def items (atom '()))
+(doseq [x [1 2 3]] (swap! items conj x))
+(println @items)
+(def nested (atom {:count 0}))
+(swap! nested update :count inc)
+(println (:count @nested))
+(println (let [a (atom [])] (dotimes [i 3] (swap! a conj i)) @a))
+(println (= @(atom 1) 1) (deref (atom nil)))

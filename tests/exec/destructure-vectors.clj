@@ -1,0 +1,22 @@
+; Sequential destructuring: positions, & rest, :as, nesting, missing items,
+; and every sequential kind it takes.
+(let [[a b c] [1 2 3]] (println a b c))
+(let [[a b] [1]] (prn a b))
+(let [[a & more] [1 2 3 4]] (prn a more))
+(let [[a & more] [1]] (prn a more))
+(let [[a b :as all] [10 20 30]] (prn a b all))
+(let [[a & [b & [c]] :as whole] '(1 2 3 4)] (prn a b c whole))
+(let [[[x1 y1] [x2 y2]] [[0 0] [3 4]]] (println (+ (* (- x2 x1) (- x2 x1)) (* (- y2 y1) (- y2 y1)))))
+(let [[_ second-item] ["skip" "keep"]] (println second-item))
+(let [[a b] nil] (prn a b))
+(let [[a b c] "xyz"] (prn a b c))
+(let [[a & r] "hey"] (prn a r))
+(let [[k v] (first {:only 1})] (prn k v))
+(let [[a b] '(:x :y :z)] (prn a b))
+(let [[first-name last-name & titles :as person] ["Ada" "Lovelace" "Countess"]]
+  (println first-name last-name titles (count person)))
+(defn swap-pair [[a b]] [b a])
+(println (swap-pair [1 2]) (swap-pair [:only]))
+(defn head-and-tail [[h & t]] {:head h :tail t})
+(println (head-and-tail [1 2 3]) (head-and-tail []))
+(let [x 1 [x y] [x (inc x)]] (println x y))
