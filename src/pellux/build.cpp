@@ -95,7 +95,7 @@ std::string buildCommand(const BuildDirectory& directory, const BuildTarget& tar
 }
 
 Executable buildExecutable(const BuildDirectory& directory, const BuildTarget& target, const std::string& command,
-                           NimOutput output) {
+                           NimOutput output, const SlowNotice* notice) {
   const std::string& name = target.moduleName;
   const std::string path = directory.pathOf(name);
   // Without this, a build that makes nothing would leave the last one's
@@ -116,6 +116,7 @@ Executable buildExecutable(const BuildDirectory& directory, const BuildTarget& t
   // would reach the assembler as an option.
   setup.privateFiles = true;
   setup.tempDir = absolutePath(directory.path());
+  setup.notice = notice;
   if (execCmd(command, setup) != 0) throw CommandStop{"Compilation failed"};
 
   const int fd = directory.openEntry(name, O_RDONLY | O_NONBLOCK);

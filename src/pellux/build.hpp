@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "pellux/build_directory.hpp"
+#include "pellux/process.hpp"
 
 namespace pellux {
 
@@ -116,9 +117,10 @@ class Executable {
 // and checks through the directory's handle that nim left a new regular
 // file of the current user there, which loses group and other write
 // permission. Stops with "Compilation failed" (after a line saying what is
-// wrong with the executable, when nim reported success).
+// wrong with the executable, when nim reported success). A notice, when
+// given, goes to standard error if nim is still running after its delay.
 Executable buildExecutable(const BuildDirectory& directory, const BuildTarget& target, const std::string& command,
-                           NimOutput output);
+                           NimOutput output, const SlowNotice* notice = nullptr);
 
 // Runs the program with no arguments and waits: its status as execCmd gives
 // it.

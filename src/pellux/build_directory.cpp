@@ -210,4 +210,17 @@ void BuildDirectory::makePrivateDirectory(std::string_view name) const {
   ::close(fd);
 }
 
+BuildDirectory BuildDirectory::privateSubdirectory(std::string_view name) const {
+  makePrivateDirectory(name);
+  const int fd = openEntry(name, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) throw IOError("cannot open: " + pathOf(name), errno);
+  struct stat info {};
+  // Checked again on what is now open, which is what every later step uses.
+  if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    ::close(fd);
+    throw IOError("cannot open: " + pathOf(name), EPERM);
+  }
+  return BuildDirectory(fd, pathOf(name) + "/", sharedAncestor_);
+}
+
 }  // namespace pellux

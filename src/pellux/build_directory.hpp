@@ -68,6 +68,9 @@ class BuildDirectory {
   // one that others could enter is emptied first (they may have put files
   // in it) and closed. IOError "cannot open: PATH" otherwise.
   void makePrivateDirectory(std::string_view name) const;
+  // The directory `name` inside this one, made or taken as
+  // makePrivateDirectory does, as a build directory of its own.
+  BuildDirectory privateSubdirectory(std::string_view name) const;
 
  private:
   BuildDirectory(int fd, std::string path, bool sharedAncestor)

@@ -42,8 +42,11 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
   const bool known =
       command == "compile" || command == "run" || command == "read" || command == "build" || command == "exec";
   if (!known) throw CommandStop{"Unknown command: " + printable(command)};
-  if (args.size() < 2) throw CommandStop{std::string(missingInput)};
-  const std::string& input = args[1];
+  // `exec --rebuild FILE` builds even when a kept executable would do.
+  const bool rebuild = command == "exec" && args.size() >= 2 && args[1] == "--rebuild";
+  const std::size_t inputAt = rebuild ? 2 : 1;
+  if (args.size() <= inputAt) throw CommandStop{std::string(missingInput)};
+  const std::string& input = args[inputAt];
   if (command == "compile") {
     compileFile(input, args.size() >= 3 ? args[2] : changeFileExt(input, "nim"), source);
   } else if (command == "run") {
@@ -51,7 +54,7 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
   } else if (command == "build") {
     buildFile(input, args.size() >= 3 ? args[2] : changeFileExt(input, "nim"), source);
   } else if (command == "exec") {
-    execFile(input, source);
+    execFile(input, source, rebuild);
   } else {
     readCommand(input, source);
   }

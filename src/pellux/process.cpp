@@ -96,6 +96,7 @@ struct Launch {
   bool privateFiles = false;
   char* const* environment = environ;
   int terminal = -1;
+  const SlowNotice* notice = nullptr;
 };
 
 // pellux's environment with `name`=`value` in place of any `name` there: the
@@ -159,30 +160,6 @@ void followStop(pid_t child, int terminal) {
   ::kill(-child, SIGCONT);
 }
 
-Outcome waitFor(pid_t child, int terminal, const sigset_t& waitSet) {
-  Outcome outcome;
-  for (;;) {
-    const pid_t done = ::waitpid(child, &outcome.status, WNOHANG | WUNTRACED);
-    if (done == child) {
-      if (WIFSTOPPED(outcome.status)) {
-        followStop(child, terminal);
-        continue;
-      }
-      outcome.reaped = true;
-      return outcome;
-    }
-    if (done < 0 && errno != EINTR) {
-      outcome.status = -1;
-      return outcome;
-    }
-    const int signal = ::sigwaitinfo(&waitSet, nullptr);
-    if (signal > 0 && signal != SIGCHLD) {
-      outcome.signal = signal;
-      return outcome;
-    }
-  }
-}
-
 timespec secondsFromNow(long seconds) {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -200,6 +177,68 @@ bool timeLeft(const timespec& deadline, timespec& left) {
   left.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000LL);
   return true;
 }
+
+// The child has the terminal meanwhile; a terminal that stops background
+// writers (TOSTOP) lets this one through only with SIGTTOU blocked.
+void writeNotice(std::string_view line) {
+  const sigset_t ttou = setOf({SIGTTOU});
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+  const std::string text = std::string(line) + "\n";
+  // A notice that cannot be written changes nothing about the build.
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+timespec millisecondsFromNow(long milliseconds) {
+  timespec then = secondsFromNow(milliseconds / 1000);
+  then.tv_nsec += (milliseconds % 1000) * 1'000'000L;
+  if (then.tv_nsec >= 1'000'000'000L) {
+    then.tv_nsec -= 1'000'000'000L;
+    ++then.tv_sec;
+  }
+  return then;
+}
+
+// The next signal of the set, or 0 once the notice's time has come (after
+// which the notice is written and waiting goes on without a deadline).
+int nextSignal(const sigset_t& waitSet, const SlowNotice*& notice, const timespec& deadline) {
+  timespec left{};
+  if (notice == nullptr) return ::sigwaitinfo(&waitSet, nullptr);
+  if (timeLeft(deadline, left)) {
+    const int signal = ::sigtimedwait(&waitSet, nullptr, &left);
+    if (signal > 0 || errno != EAGAIN) return signal;
+  }
+  writeNotice(notice->line);
+  notice = nullptr;
+  return 0;
+}
+
+Outcome waitFor(pid_t child, int terminal, const sigset_t& waitSet, const SlowNotice* notice) {
+  Outcome outcome;
+  const timespec noticeDeadline = millisecondsFromNow(notice != nullptr ? notice->milliseconds : 0);
+  for (;;) {
+    const pid_t done = ::waitpid(child, &outcome.status, WNOHANG | WUNTRACED);
+    if (done == child) {
+      if (WIFSTOPPED(outcome.status)) {
+        followStop(child, terminal);
+        continue;
+      }
+      outcome.reaped = true;
+      return outcome;
+    }
+    if (done < 0 && errno != EINTR) {
+      outcome.status = -1;
+      return outcome;
+    }
+    const int signal = nextSignal(waitSet, notice, noticeDeadline);
+    if (signal > 0 && signal != SIGCHLD) {
+      outcome.signal = signal;
+      return outcome;
+    }
+  }
+}
+
 
 // Passes the signal to the child's whole group, gives it a moment to end,
 // then kills whatever of the group is left, so that nothing outlives pellux.
@@ -256,7 +295,7 @@ int runChild(Launch launch) {
   if (child > 0) {
     ::setpgid(child, child);
     giveTerminal(launch.terminal, child);
-    outcome = waitFor(child, launch.terminal, waitSet);
+    outcome = waitFor(child, launch.terminal, waitSet, launch.notice);
     if (outcome.signal != 0) endGroup(child, outcome.signal);
     giveTerminal(launch.terminal, ::getpgrp());
   }
@@ -301,6 +340,7 @@ void allowStopSignals() {
 int execCmd(const std::string& commandLine, const ChildSetup& setup) {
   const char* const argv[] = {"sh", "-c", commandLine.c_str(), nullptr};
   Launch launch{argv, -1, false, setup.output, setup.privateFiles};
+  launch.notice = setup.notice;
   std::vector<std::string> storage;
   std::vector<char*> environment;
   if (!setup.tempDir.empty()) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pellux {
 
@@ -28,6 +29,14 @@ void allowStopSignals();
 // Where a child's standard output goes.
 enum class ChildOutput { inherit, toStderr };
 
+// A line for standard error once a child has run for `milliseconds` and is
+// still running: a word for the user that a wait is expected, which a quick
+// child never shows.
+struct SlowNotice {
+  long milliseconds = 0;
+  std::string_view line;
+};
+
 // How a command line's child is set up, beyond what it inherits.
 struct ChildSetup {
   ChildOutput output = ChildOutput::inherit;
@@ -35,6 +44,8 @@ struct ChildSetup {
   bool privateFiles = false;
   // Its TMPDIR, where the C compiler keeps its own files, when not empty.
   std::string tempDir;
+  // Written while it runs, when not null.
+  const SlowNotice* notice = nullptr;
 };
 
 // Runs a command line through /bin/sh and waits: -1 when the shell cannot be

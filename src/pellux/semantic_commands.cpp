@@ -5,6 +5,7 @@
 #include "pellux/semantic_commands.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "pellux/build.hpp"
 #include "pellux/build_directory.hpp"
 #include "pellux/commands.hpp"
+#include "pellux/exec_cache.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
@@ -78,20 +80,15 @@ void buildFile(const std::string& input, const std::string& output, LoadedSource
   printLine("Generated: " + printable(output));
 }
 
-void execFile(const std::string& input, LoadedSource& source) {
+void execFile(const std::string& input, LoadedSource& source, bool rebuild) {
   const BuildTarget target = planBuild(getTempDir(), splitFile(input).name, "_exec");
   loadSource(input, source);
   const std::unique_ptr<SemanticEmitter> emitter = semanticModule(source);
   const BuildDirectory directory = BuildDirectory::open(target.tempDir, target.moduleFile());
-  refuseToOverwriteInput(input, directory.pathOf(runtimeFile), "the runtime module");
-  BuildLock lock(directory, target);
-  directory.writeFile(target.moduleFile(), emitter->pieces());
-  // The runtime is a module of its own, so nim's cache keeps its compiled C
-  // from one exec to the next.
-  directory.writeFile(runtimeFile, runtimeModuleText());
-  const std::string command = buildCommand(directory, target, NimConfig::skipAll, "--mm:orc -d:release --hints:off");
-  const Executable program = buildExecutable(directory, target, command, NimOutput::toStderr);
-  lock.release();
+  const std::vector<std::string_view> module = emitter->pieces();
+  const ExecRequest request{input, target.tempDir, module, runtimeModuleText(), rebuild,
+                            cacheLimitBytes(std::getenv("PELLUX_EXEC_CACHE_MB"))};
+  const Executable program = execExecutable(directory, request);
   const int status = runExecutable(program);
   // Status 1 is the program's own located error report, which says it all.
   if (status == 1) throw CommandStop{""};

@@ -10,8 +10,9 @@ namespace pellux {
 // Writes the module of the semantic translation to `output` and the runtime
 // module pellux_runtime.nim beside it, then prints "Generated: " and the path.
 void buildFile(const std::string& input, const std::string& output, LoadedSource& source);
-// Translates, builds with nim in the temporary directory and runs the
-// program; standard output carries only what the program prints.
-void execFile(const std::string& input, LoadedSource& source);
+// Translates, builds with nim in the temporary directory (or takes the
+// executable kept from an earlier build of the same text, unless `rebuild`)
+// and runs the program; standard output carries only what the program prints.
+void execFile(const std::string& input, LoadedSource& source, bool rebuild);
 
 }  // namespace pellux

@@ -3,8 +3,8 @@
 # expected files true to Clojure), the status, the located message of a
 # program that fails, and the whole report of a program pellux refuses.
 # Programs run several at once (EXEC_JOBS, default the number of processors
-# up to 8): each builds under its own module name with its own nim cache, so
-# the builds share nothing but the runtime module, which exec replaces whole.
+# up to 8), in one build directory: their builds take turns on its shared nim
+# cache, and the programs then run side by side.
 source "$(dirname "$0")/lib.bash"
 command -v nim >/dev/null || { echo "nim is not installed" >&2; exit 1; }
 CORPUS=$SOURCE_DIR/tests/exec
