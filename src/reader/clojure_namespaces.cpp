@@ -175,21 +175,21 @@ void NamespaceScope::noteNsForm(std::span<const CljVal> items) {
     const std::string_view kind = reference.items()[0].kwName();
     const std::span<const CljVal> rest = reference.items().subspan(1);
     if (kind == "require" || kind == "use") {
-      for (const CljVal& spec : rest) noteRequire(spec, kind == "use");
+      for (const CljVal& required : rest) noteRequire(required, kind == "use");
     } else if (kind == "import") {
-      for (const CljVal& spec : rest) noteImport(spec);
+      for (const CljVal& imported : rest) noteImport(imported);
     } else if (kind == "refer-clojure") {
       noteReferClojure(rest);
     }
   }
 }
 
-// A lib spec: a name, [name & options], or a prefix list
-// (prefix spec...) whose specs name libs under the prefix.
-void NamespaceScope::noteRequire(const CljVal& spec, bool use) {
-  if (isSymbol(spec)) return noteRequireLib(spec.symName(), {}, use);
-  if (!isSequence(spec) || spec.items().empty() || !isSymbol(spec.items()[0])) return;
-  const std::span<const CljVal> items = spec.items();
+// What a require names: a lib, [lib & options], or a prefix list
+// (prefix lib...) whose entries name libs under the prefix.
+void NamespaceScope::noteRequire(const CljVal& required, bool use) {
+  if (isSymbol(required)) return noteRequireLib(required.symName(), {}, use);
+  if (!isSequence(required) || required.items().empty() || !isSymbol(required.items()[0])) return;
+  const std::span<const CljVal> items = required.items();
   const std::string_view lib = items[0].symName();
   if (items.size() == 1 || items[1].kind == ckKeyword) return noteRequireLib(lib, items.subspan(1), use);
   for (const CljVal& inner : items.subspan(1)) {
@@ -226,17 +226,17 @@ void NamespaceScope::noteRequireLib(std::string_view lib, std::span<const CljVal
 }
 
 // (:import java.util.Date (java.util Map List) [java.io File]).
-void NamespaceScope::noteImport(const CljVal& spec) {
+void NamespaceScope::noteImport(const CljVal& imported) {
   Mappings& here = mappings();
-  if (isSymbol(spec)) {
-    const std::string_view full = spec.symName();
+  if (isSymbol(imported)) {
+    const std::string_view full = imported.symName();
     const std::size_t dot = full.rfind('.');
     if (dot != std::string_view::npos) here.imported[std::string(full.substr(dot + 1))] = std::string(full);
     return;
   }
-  if (!isSequence(spec) || spec.items().empty() || !isSymbol(spec.items()[0])) return;
-  const std::string package(spec.items()[0].symName());
-  for (const CljVal& name : spec.items().subspan(1)) {
+  if (!isSequence(imported) || imported.items().empty() || !isSymbol(imported.items()[0])) return;
+  const std::string package(imported.items()[0].symName());
+  for (const CljVal& name : imported.items().subspan(1)) {
     if (isSymbol(name)) here.imported[std::string(name.symName())] = package + "." + std::string(name.symName());
   }
 }

@@ -49,9 +49,9 @@ class NamespaceScope {
   std::optional<std::string> resolveClass(std::string_view name) const;
   void enterNamespace(std::string_view name);
   void noteNsForm(std::span<const CljVal> items);
-  void noteRequire(const CljVal& spec, bool use);
+  void noteRequire(const CljVal& required, bool use);
   void noteRequireLib(std::string_view lib, std::span<const CljVal> options, bool use);
-  void noteImport(const CljVal& spec);
+  void noteImport(const CljVal& imported);
   void noteReferClojure(std::span<const CljVal> options);
 
   std::string current_ = "user";

@@ -35,7 +35,7 @@ type
     rffPrevious, rffUpper
 
   # One piece of the format: plain text, or a specifier.
-  RtFmtSpec = object
+  RtFmtDirective = object
     text: string                        # plain text when conv == '\0'
     index: int                          # 0: next argument; -1: the previous one; n: the n-th
     flags: set[RtFmtFlag]
@@ -49,7 +49,7 @@ proc rtFmtFlagsText(flags: set[RtFmtFlag]): string =
     if f != rffUpper and f in flags: result.add rtFmtFlagChars[f]
 
 # FormatSpecifier.toString, which the exceptions quote.
-proc rtFmtSpecText(s: RtFmtSpec): string =
+proc rtFmtDirectiveText(s: RtFmtDirective): string =
   result = "%" & rtFmtFlagsText(s.flags)
   if s.index > 0: result.add $s.index & "$"
   if s.width >= 0: result.add $s.width
@@ -60,29 +60,29 @@ proc rtFmtMismatch(flag: RtFmtFlag, conv: char) {.noreturn.} =
   rtHostThrow("FormatFlagsConversionMismatchException",
               "Conversion = " & conv & ", Flags = " & rtFmtFlagChars[flag])
 
-proc rtFmtBadFlags(s: RtFmtSpec, bad: openArray[RtFmtFlag]) =
+proc rtFmtBadFlags(s: RtFmtDirective, bad: openArray[RtFmtFlag]) =
   for f in bad:
     if f in s.flags: rtFmtMismatch(f, s.conv)
 
-proc rtFmtCheckNumeric(s: RtFmtSpec) =
+proc rtFmtCheckNumeric(s: RtFmtDirective) =
   if s.width < 0 and (rffLeft in s.flags or rffZero in s.flags):
-    rtHostThrow("MissingFormatWidthException", rtFmtSpecText(s))
+    rtHostThrow("MissingFormatWidthException", rtFmtDirectiveText(s))
   if (rffPlus in s.flags and rffSpace in s.flags) or (rffLeft in s.flags and rffZero in s.flags):
     rtHostThrow("IllegalFormatFlagsException", "Flags = '" & rtFmtFlagsText(s.flags) & "'")
 
 # The checks Java makes while it reads a specifier.
-proc rtFmtCheck(s: RtFmtSpec) =
+proc rtFmtCheck(s: RtFmtDirective) =
   case s.conv
   of 'b', 'h', 's':
     if s.conv in {'b', 'h'} and rffAlternate in s.flags: rtFmtMismatch(rffAlternate, s.conv)
     if s.width < 0 and rffLeft in s.flags:
-      rtHostThrow("MissingFormatWidthException", rtFmtSpecText(s))
+      rtHostThrow("MissingFormatWidthException", rtFmtDirectiveText(s))
     rtFmtBadFlags(s, [rffPlus, rffSpace, rffZero, rffGroup, rffParen])
   of 'c':
     if s.precision >= 0: rtHostThrow("IllegalFormatPrecisionException", $s.precision)
     rtFmtBadFlags(s, [rffAlternate, rffPlus, rffSpace, rffZero, rffGroup, rffParen])
     if s.width < 0 and rffLeft in s.flags:
-      rtHostThrow("MissingFormatWidthException", rtFmtSpecText(s))
+      rtHostThrow("MissingFormatWidthException", rtFmtDirectiveText(s))
   of 'd', 'o', 'x':
     rtFmtCheckNumeric(s)
     if s.precision >= 0: rtHostThrow("IllegalFormatPrecisionException", $s.precision)
@@ -100,7 +100,7 @@ proc rtFmtCheck(s: RtFmtSpec) =
     if (s.flags - {rffLeft, rffUpper}) != {}:
       rtHostThrow("IllegalFormatFlagsException", "Flags = '" & rtFmtFlagsText(s.flags) & "'")
     if s.width < 0 and rffLeft in s.flags:
-      rtHostThrow("MissingFormatWidthException", rtFmtSpecText(s))
+      rtHostThrow("MissingFormatWidthException", rtFmtDirectiveText(s))
   of 'n':
     if s.precision >= 0: rtHostThrow("IllegalFormatPrecisionException", $s.precision)
     if s.width >= 0: rtHostThrow("IllegalFormatWidthException", $s.width)
@@ -112,8 +112,8 @@ proc rtFmtUnknown(c: char) {.noreturn.} =
   rtHostThrow("UnknownFormatConversionException", "Conversion = '" & c & "'")
 
 # Reads %[index$][flags][width][.precision]conversion at fmt[i] == '%'.
-proc rtFmtReadSpec(fmt: string, i: var int): RtFmtSpec =
-  result = RtFmtSpec(width: -1, precision: -1)
+proc rtFmtReadSpec(fmt: string, i: var int): RtFmtDirective =
+  result = RtFmtDirective(width: -1, precision: -1)
   inc i
   if i >= fmt.len: rtFmtUnknown('%')
   # What Java names when the specifier's shape is wrong.
@@ -169,7 +169,7 @@ proc rtFmtReadSpec(fmt: string, i: var int): RtFmtSpec =
   result.conv = c
   rtFmtCheck(result)
 
-proc rtFmtParse(fmt: string): seq[RtFmtSpec] =
+proc rtFmtParse(fmt: string): seq[RtFmtDirective] =
   var i = 0
   var text = ""
   while i < fmt.len:
@@ -178,10 +178,10 @@ proc rtFmtParse(fmt: string): seq[RtFmtSpec] =
       inc i
       continue
     if text.len > 0:
-      result.add RtFmtSpec(text: text)
+      result.add RtFmtDirective(text: text)
       text = ""
     result.add rtFmtReadSpec(fmt, i)
-  if text.len > 0: result.add RtFmtSpec(text: text)
+  if text.len > 0: result.add RtFmtDirective(text: text)
 
 # ---------------------------------------------------------------- text and padding
 
@@ -192,19 +192,19 @@ proc rtFmtUnits(s: string): int =
     if b < 0x80 or b >= 0xC0: inc result
     if b >= 0xF0: inc result
 
-proc rtFmtJustify(buf: var string, s: string, spec: RtFmtSpec) =
-  let pad = spec.width - rtFmtUnits(s)
+proc rtFmtJustify(buf: var string, s: string, directive: RtFmtDirective) =
+  let pad = directive.width - rtFmtUnits(s)
   if pad <= 0:
     buf.add s
-  elif rffLeft in spec.flags:
+  elif rffLeft in directive.flags:
     buf.add s
     for _ in 0 ..< pad: buf.add ' '
   else:
     for _ in 0 ..< pad: buf.add ' '
     buf.add s
 
-proc rtFmtUpper(s: string, spec: RtFmtSpec): string =
-  if rffUpper in spec.flags: rtStrUpper(s) else: s
+proc rtFmtUpper(s: string, directive: RtFmtDirective): string =
+  if rffUpper in directive.flags: rtStrUpper(s) else: s
 
 # The first n UTF-16 units of s; half of a pair becomes '?', as Java's
 # encoder writes a lone surrogate.
@@ -229,31 +229,31 @@ proc rtFmtGrouped(digits: string): string =
     if k > 0 and (k - first) mod 3 == 0: result.add ','
     result.add digits[k]
 
-proc rtFmtLeadingSign(buf: var string, neg: bool, spec: RtFmtSpec) =
+proc rtFmtLeadingSign(buf: var string, neg: bool, directive: RtFmtDirective) =
   if not neg:
-    if rffPlus in spec.flags: buf.add '+'
-    elif rffSpace in spec.flags: buf.add ' '
-  elif rffParen in spec.flags: buf.add '('
+    if rffPlus in directive.flags: buf.add '+'
+    elif rffSpace in directive.flags: buf.add ' '
+  elif rffParen in directive.flags: buf.add '('
   else: buf.add '-'
 
 # Formatter.localizedMagnitude: digits (with a '.' perhaps) grouped and then
 # padded with zeros after whatever sign buf already holds, up to width.
-proc rtFmtMagnitude(buf: var string, value: string, spec: RtFmtSpec, width: int) =
+proc rtFmtMagnitude(buf: var string, value: string, directive: RtFmtDirective, width: int) =
   let begin = buf.len
   var dot = 0
   while dot < value.len and value[dot] != '.': inc dot
   let intPart = value[0 ..< dot]
-  buf.add(if rffGroup in spec.flags: rtFmtGrouped(intPart) else: intPart)
+  buf.add(if rffGroup in directive.flags: rtFmtGrouped(intPart) else: intPart)
   buf.add value[dot .. ^1]
-  if width >= 0 and rffZero in spec.flags:
+  if width >= 0 and rffZero in directive.flags:
     let zeros = width - rtFmtUnits(buf)
     if zeros > 0:
       var pad = newString(zeros)
       for k in 0 ..< zeros: pad[k] = '0'
       buf.insert(pad, begin)
 
-proc rtFmtAdjustWidth(width: int, spec: RtFmtSpec, neg: bool): int =
-  if width >= 0 and neg and rffParen in spec.flags: width - 1 else: width
+proc rtFmtAdjustWidth(width: int, directive: RtFmtDirective, neg: bool): int =
+  if width >= 0 and neg and rffParen in directive.flags: width - 1 else: width
 
 # ---------------------------------------------------------------- decimal digits
 
@@ -381,40 +381,40 @@ proc rtFmtScientific(x0: RtFmtDigits, p: int, alternate: bool, mant, exp: var st
 proc rtFmtConversionError(conv: char, arg: RtFmtArg) {.noreturn.} =
   rtHostThrow("IllegalFormatConversionException", conv & " != " & arg.className)
 
-proc rtFmtFloatDigits(buf: var string, x: RtFmtDigits, neg: bool, spec: RtFmtSpec) =
+proc rtFmtFloatDigits(buf: var string, x: RtFmtDigits, neg: bool, directive: RtFmtDirective) =
   var s = ""
-  rtFmtLeadingSign(s, neg, spec)
-  case spec.conv
+  rtFmtLeadingSign(s, neg, directive)
+  case directive.conv
   of 'f':
-    let p = (if spec.precision < 0: 6 else: spec.precision)
-    rtFmtMagnitude(s, rtFmtFixed(x, p, rffAlternate in spec.flags), spec,
-                   rtFmtAdjustWidth(spec.width, spec, neg))
+    let p = (if directive.precision < 0: 6 else: directive.precision)
+    rtFmtMagnitude(s, rtFmtFixed(x, p, rffAlternate in directive.flags), directive,
+                   rtFmtAdjustWidth(directive.width, directive, neg))
   of 'e':
-    let p = (if spec.precision < 0: 6 else: spec.precision)
+    let p = (if directive.precision < 0: 6 else: directive.precision)
     var mant, exp: string
-    rtFmtScientific(x, p, rffAlternate in spec.flags, mant, exp)
-    let w = (if spec.width >= 0: rtFmtAdjustWidth(spec.width - exp.len - 1, spec, neg) else: -1)
-    rtFmtMagnitude(s, mant, spec, w)
-    s.add(if rffUpper in spec.flags: 'E' else: 'e')
+    rtFmtScientific(x, p, rffAlternate in directive.flags, mant, exp)
+    let w = (if directive.width >= 0: rtFmtAdjustWidth(directive.width - exp.len - 1, directive, neg) else: -1)
+    rtFmtMagnitude(s, mant, directive, w)
+    s.add(if rffUpper in directive.flags: 'E' else: 'e')
     s.add exp
   else:
     # %g: scientific when the rounded value is below 10^-4 or reaches
     # 10^precision, plain otherwise, with precision significant digits.
-    let p = (if spec.precision < 0: 6 elif spec.precision == 0: 1 else: spec.precision)
+    let p = (if directive.precision < 0: 6 elif directive.precision == 0: 1 else: directive.precision)
     let r = rtFmtRound(x, p)
     let e10 = (if r.d == "0": 0 else: r.e - 1)
     if r.d != "0" and (e10 < -4 or e10 >= p):
       var mant, exp: string
       rtFmtScientific(x, p - 1, false, mant, exp)
-      let w = (if spec.width >= 0: rtFmtAdjustWidth(spec.width - exp.len - 1, spec, neg) else: -1)
-      rtFmtMagnitude(s, mant, spec, w)
-      s.add(if rffUpper in spec.flags: 'E' else: 'e')
+      let w = (if directive.width >= 0: rtFmtAdjustWidth(directive.width - exp.len - 1, directive, neg) else: -1)
+      rtFmtMagnitude(s, mant, directive, w)
+      s.add(if rffUpper in directive.flags: 'E' else: 'e')
       s.add exp
     else:
       let decimals = (if r.d == "0": p - 1 else: p - (e10 + 1))
-      rtFmtMagnitude(s, rtFmtFixed(x, decimals, false), spec, rtFmtAdjustWidth(spec.width, spec, neg))
-  if neg and rffParen in spec.flags: s.add ')'
-  rtFmtJustify(buf, s, spec)
+      rtFmtMagnitude(s, rtFmtFixed(x, decimals, false), directive, rtFmtAdjustWidth(directive.width, directive, neg))
+  if neg and rffParen in directive.flags: s.add ')'
+  rtFmtJustify(buf, s, directive)
 
 # Double.toHexString, with the mantissa cut to `precision` hex digits.
 proc rtFmtHexFloat(f: float64, precision: int, upper: bool): string =
@@ -452,42 +452,42 @@ proc rtFmtHexFloat(f: float64, precision: int, upper: bool): string =
     result.add "p" & $(if sub: -1022 else: expBits - 1023)
   if upper: result = rtStrUpper(result)
 
-proc rtFmtFloat(buf: var string, arg: RtFmtArg, spec: RtFmtSpec) =
+proc rtFmtFloat(buf: var string, arg: RtFmtArg, directive: RtFmtDirective) =
   case arg.kind
   of rtfaDouble:
     let v = arg.f
     if v != v:
-      rtFmtJustify(buf, (if rffUpper in spec.flags: "NAN" else: "NaN"), spec)
+      rtFmtJustify(buf, (if rffUpper in directive.flags: "NAN" else: "NaN"), directive)
       return
     let neg = v < 0 or (v == 0 and 1 / v < 0)
-    if spec.conv == 'a':
-      var s = rtFmtHexFloat(v, spec.precision, rffUpper in spec.flags)
-      if v == Inf or v == NegInf: s = (if neg: "-" else: "") & (if rffUpper in spec.flags: "INFINITY" else: "Infinity")
+    if directive.conv == 'a':
+      var s = rtFmtHexFloat(v, directive.precision, rffUpper in directive.flags)
+      if v == Inf or v == NegInf: s = (if neg: "-" else: "") & (if rffUpper in directive.flags: "INFINITY" else: "Infinity")
       elif not neg:
-        if rffPlus in spec.flags: s = "+" & s
-        elif rffSpace in spec.flags: s = " " & s
-      if rffZero in spec.flags and spec.width > s.len:
+        if rffPlus in directive.flags: s = "+" & s
+        elif rffSpace in directive.flags: s = " " & s
+      if rffZero in directive.flags and directive.width > s.len:
         let at = (if s[0] in {'-', '+', ' '}: 1 else: 0) + 2
-        var zeros = newString(spec.width - s.len)
+        var zeros = newString(directive.width - s.len)
         for k in 0 ..< zeros.len: zeros[k] = '0'
         s.insert(zeros, at)
-      rtFmtJustify(buf, s, spec)
+      rtFmtJustify(buf, s, directive)
       return
     if v == Inf or v == NegInf:
       var s = ""
-      rtFmtLeadingSign(s, neg, spec)
-      s.add(if rffUpper in spec.flags: "INFINITY" else: "Infinity")
-      if neg and rffParen in spec.flags: s.add ')'
-      rtFmtJustify(buf, s, spec)
+      rtFmtLeadingSign(s, neg, directive)
+      s.add(if rffUpper in directive.flags: "INFINITY" else: "Infinity")
+      if neg and rffParen in directive.flags: s.add ')'
+      rtFmtJustify(buf, s, directive)
       return
-    rtFmtFloatDigits(buf, rtFmtShortestDigits(v), neg, spec)
+    rtFmtFloatDigits(buf, rtFmtShortestDigits(v), neg, directive)
   of rtfaDecimal:
-    if spec.conv == 'a': rtFmtConversionError('a', arg)
+    if directive.conv == 'a': rtFmtConversionError('a', arg)
     var neg = false
     let x = rtFmtDecimalDigits(arg.text, neg)
-    rtFmtFloatDigits(buf, x, neg, spec)
+    rtFmtFloatDigits(buf, x, neg, directive)
   else:
-    rtFmtConversionError(spec.conv, arg)
+    rtFmtConversionError(directive.conv, arg)
 
 proc rtFmtToBase(u: uint64, shift: int): string =
   if u == 0: return "0"
@@ -499,28 +499,28 @@ proc rtFmtToBase(u: uint64, shift: int): string =
 
 proc rtBigDecimalToBase(digits: string, base: int): string
 
-proc rtFmtInteger(buf: var string, arg: RtFmtArg, spec: RtFmtSpec) =
+proc rtFmtInteger(buf: var string, arg: RtFmtArg, directive: RtFmtDirective) =
   var s = ""
   case arg.kind
   of rtfaLong:
     let v = arg.i
-    if spec.conv == 'd':
+    if directive.conv == 'd':
       let neg = v < 0
       var digits = $v
       if neg: digits = digits[1 .. ^1]
-      rtFmtLeadingSign(s, neg, spec)
-      rtFmtMagnitude(s, digits, spec, rtFmtAdjustWidth(spec.width, spec, neg))
-      if neg and rffParen in spec.flags: s.add ')'
+      rtFmtLeadingSign(s, neg, directive)
+      rtFmtMagnitude(s, digits, directive, rtFmtAdjustWidth(directive.width, directive, neg))
+      if neg and rffParen in directive.flags: s.add ')'
     else:
-      rtFmtBadFlags(spec, [rffParen, rffSpace, rffPlus])
-      var digits = rtFmtToBase(cast[uint64](v), (if spec.conv == 'x': 4 else: 3))
-      if rffUpper in spec.flags: digits = rtStrUpper(digits)
+      rtFmtBadFlags(directive, [rffParen, rffSpace, rffPlus])
+      var digits = rtFmtToBase(cast[uint64](v), (if directive.conv == 'x': 4 else: 3))
+      if rffUpper in directive.flags: digits = rtStrUpper(digits)
       var prefix = ""
-      if rffAlternate in spec.flags:
-        prefix = (if spec.conv == 'o': "0" elif rffUpper in spec.flags: "0X" else: "0x")
+      if rffAlternate in directive.flags:
+        prefix = (if directive.conv == 'o': "0" elif rffUpper in directive.flags: "0X" else: "0x")
       s.add prefix
-      if rffZero in spec.flags:
-        for _ in 0 ..< spec.width - prefix.len - digits.len: s.add '0'
+      if rffZero in directive.flags:
+        for _ in 0 ..< directive.width - prefix.len - digits.len: s.add '0'
       s.add digits
   of rtfaBigInteger:
     var neg = false
@@ -528,17 +528,17 @@ proc rtFmtInteger(buf: var string, arg: RtFmtArg, spec: RtFmtSpec) =
     if digits.len > 0 and digits[0] == '-':
       neg = true
       digits = digits[1 .. ^1]
-    if spec.conv != 'd':
-      digits = rtBigDecimalToBase(digits, (if spec.conv == 'x': 16 else: 8))
-      if rffUpper in spec.flags: digits = rtStrUpper(digits)
-    rtFmtLeadingSign(s, neg, spec)
-    if rffAlternate in spec.flags:
-      s.add(if spec.conv == 'o': "0" elif rffUpper in spec.flags: "0X" else: "0x")
-    rtFmtMagnitude(s, digits, spec, rtFmtAdjustWidth(spec.width, spec, neg))
-    if neg and rffParen in spec.flags: s.add ')'
+    if directive.conv != 'd':
+      digits = rtBigDecimalToBase(digits, (if directive.conv == 'x': 16 else: 8))
+      if rffUpper in directive.flags: digits = rtStrUpper(digits)
+    rtFmtLeadingSign(s, neg, directive)
+    if rffAlternate in directive.flags:
+      s.add(if directive.conv == 'o': "0" elif rffUpper in directive.flags: "0X" else: "0x")
+    rtFmtMagnitude(s, digits, directive, rtFmtAdjustWidth(directive.width, directive, neg))
+    if neg and rffParen in directive.flags: s.add ')'
   else:
-    rtFmtConversionError(spec.conv, arg)
-  rtFmtJustify(buf, s, spec)
+    rtFmtConversionError(directive.conv, arg)
+  rtFmtJustify(buf, s, directive)
 
 # Decimal digits of a non-negative integer in base 8 or 16, by repeated
 # division of the digit string.
@@ -583,65 +583,65 @@ proc rtFmtJavaHash(arg: RtFmtArg): int32 =
     cast[int32](h)
   else: arg.hash
 
-proc rtFmtOne(buf: var string, arg: RtFmtArg, spec: RtFmtSpec) =
-  if arg.kind == rtfaNil and spec.conv notin {'b'}:
-    rtFmtJustify(buf, rtFmtUpper("null", spec), spec)
+proc rtFmtOne(buf: var string, arg: RtFmtArg, directive: RtFmtDirective) =
+  if arg.kind == rtfaNil and directive.conv notin {'b'}:
+    rtFmtJustify(buf, rtFmtUpper("null", directive), directive)
     return
-  case spec.conv
+  case directive.conv
   of 's':
-    if rffAlternate in spec.flags: rtFmtMismatch(rffAlternate, 's')
+    if rffAlternate in directive.flags: rtFmtMismatch(rffAlternate, 's')
     var s = arg.text
-    if spec.precision >= 0: s = rtFmtTruncate(s, spec.precision)
-    rtFmtJustify(buf, rtFmtUpper(s, spec), spec)
+    if directive.precision >= 0: s = rtFmtTruncate(s, directive.precision)
+    rtFmtJustify(buf, rtFmtUpper(s, directive), directive)
   of 'b':
     let v = (case arg.kind
              of rtfaNil: false
              of rtfaBool: arg.b
              else: true)
     var s = (if v: "true" else: "false")
-    if spec.precision >= 0: s = rtFmtTruncate(s, spec.precision)
-    rtFmtJustify(buf, rtFmtUpper(s, spec), spec)
+    if directive.precision >= 0: s = rtFmtTruncate(s, directive.precision)
+    rtFmtJustify(buf, rtFmtUpper(s, directive), directive)
   of 'h':
     var s = rtFmtHashHex(rtFmtJavaHash(arg))
-    if spec.precision >= 0: s = rtFmtTruncate(s, spec.precision)
-    rtFmtJustify(buf, rtFmtUpper(s, spec), spec)
+    if directive.precision >= 0: s = rtFmtTruncate(s, directive.precision)
+    rtFmtJustify(buf, rtFmtUpper(s, directive), directive)
   of 'c':
     if arg.kind != rtfaChar:
       rtFmtConversionError('c', arg)
     var s = ""
     s.rtU8Add arg.c
-    rtFmtJustify(buf, rtFmtUpper(s, spec), spec)
-  of 'd', 'o', 'x': rtFmtInteger(buf, arg, spec)
-  of 'e', 'f', 'g', 'a': rtFmtFloat(buf, arg, spec)
+    rtFmtJustify(buf, rtFmtUpper(s, directive), directive)
+  of 'd', 'o', 'x': rtFmtInteger(buf, arg, directive)
+  of 'e', 'f', 'g', 'a': rtFmtFloat(buf, arg, directive)
   else: discard
 
 ## String.format(fmt, args): raises RtHostError with the exception and the
 ## message that Java's Formatter gives.
 proc rtJavaFormat*(fmt: string, args: openArray[RtFmtArg]): string =
-  let specs = rtFmtParse(fmt)
+  let directives = rtFmtParse(fmt)
   var last = -1                         # the argument a '<' refers to
   var ordinary = -1                     # the last argument taken in order
-  for spec in specs:
-    if spec.conv == '\0':
-      result.add spec.text
+  for directive in directives:
+    if directive.conv == '\0':
+      result.add directive.text
       continue
-    case spec.conv
+    case directive.conv
     of '%':
-      rtFmtJustify(result, "%", spec)
+      rtFmtJustify(result, "%", directive)
       continue
     of 'n':
       result.add '\n'
       continue
     else: discard
     var k: int
-    if spec.index == -1:
+    if directive.index == -1:
       k = last
-    elif spec.index == 0:
+    elif directive.index == 0:
       inc ordinary
       k = ordinary
     else:
-      k = spec.index - 1
+      k = directive.index - 1
     if k < 0 or k >= args.len:
-      rtHostThrow("MissingFormatArgumentException", "Format specifier '" & rtFmtSpecText(spec) & "'")
+      rtHostThrow("MissingFormatArgumentException", "Format specifier '" & rtFmtDirectiveText(directive) & "'")
     last = k
-    rtFmtOne(result, args[k], spec)
+    rtFmtOne(result, args[k], directive)
