@@ -218,6 +218,33 @@ proc checkMapsAgainstModel() =
     # Every entry once, as seq walks the trie.
     check("its seq has each entry once", rtToStr(rtCount(rtSeq(version, 0), 0)).parseInt == vm.len)
 
+# Random assoc and dissoc on a sorted map of longs against a sorted list:
+# its seq is always the list, in order, and older versions stay as they were.
+proc checkSortedAgainstModel() =
+  var r = initRand(7)
+  var m = rtSortedMap([], 0)
+  var model: seq[int64]
+  var versions: seq[(RtVal, seq[int64])]
+  for step in 0 ..< 3000:
+    let k = int64(r.rand(400))
+    if r.rand(1.0) < 0.4:
+      m = rtDissoc([m, rtInt(k)], 0)
+      let at = model.find(k)
+      if at >= 0: model.delete(at)
+    else:
+      m = rtAssoc([m, rtInt(k), rtInt(-k)], 0)
+      if k notin model:
+        model.add k
+        var j = model.high
+        while j > 0 and model[j - 1] > model[j]:
+          swap(model[j - 1], model[j])
+          dec j
+    if step mod 300 == 0: versions.add((m, model))
+  versions.add((m, model))
+  for (version, vm) in versions:
+    check("a sorted map of " & $vm.len & " keys walks in order", ints(rtKeys(version, 0)) == vm and
+          rtToStr(rtCount(version, 0)) == $vm.len)
+
 proc raisedBy(body: proc ()): string =
   try:
     body()
@@ -389,6 +416,7 @@ checkFunctions()
 checkValues()
 checkVectors()
 checkMapsAgainstModel()
+checkSortedAgainstModel()
 checkLiterals()
 checkStrings()
 checkBuiltinTable()
