@@ -124,10 +124,17 @@ run build y.clj sub/y.nim
 expect "a copy of the runtime is replaced" 0 "$status"
 mkdir -m 700 own
 cp pellux_runtime.nim own/
-(cd own && TMPDIR=. "$PELLUX" exec pellux_runtime.nim > /dev/null 2> ../own.err)
-expect "exec: the runtime over the input" "Error: Refusing to overwrite the input file pellux_runtime.nim with the runtime module" \
-  "$(cat own.err)"
-[ "$(cat own/pellux_runtime.nim)" = '(println "my program")' ] || fail "exec: the runtime over the input: it was overwritten"
+# exec writes its modules into exec-cache/, so only an input there could be
+# written over.
+(cd own && TMPDIR=. "$PELLUX" exec pellux_runtime.nim > ../own.out 2> ../own.err)
+expect "exec: an input named as the runtime runs" "my program" "$(cat own.out)"
+[ "$(cat own/pellux_runtime.nim)" = '(println "my program")' ] || fail "exec: an input named as the runtime: it was overwritten"
+cp own/pellux_runtime.nim own/exec-cache/pellux_runtime.nim
+(cd own && TMPDIR=. "$PELLUX" exec exec-cache/pellux_runtime.nim > /dev/null 2> ../own.err)
+expect "exec: the runtime over the input" \
+  "Error: Refusing to overwrite the input file exec-cache/pellux_runtime.nim with a module of exec's" "$(cat own.err)"
+[ "$(cat own/exec-cache/pellux_runtime.nim)" = '(println "my program")' ] ||
+  fail "exec: the runtime over the input: it was overwritten"
 cd "$WORK"
 
 # exec never reads nim's configuration around the module, not even in a
