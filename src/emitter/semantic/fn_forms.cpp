@@ -19,6 +19,12 @@ bool FnShape::takes(std::size_t count) const {
   return std::find(fixed.begin(), fixed.end(), static_cast<int>(count)) != fixed.end();
 }
 
+std::uint64_t FnShape::fixedMask() const {
+  std::uint64_t mask = 0;
+  for (const int count : fixed) mask |= std::uint64_t{1} << count;
+  return mask;
+}
+
 namespace {
 
 struct Arity {
@@ -40,13 +46,6 @@ Arity arityOf(const CljVal& arity) {
     break;
   }
   return result;
-}
-
-// Bit k for each fixed arity k, as the runtime takes the fixed counts.
-std::uint64_t fixedMask(const FnShape& shape) {
-  std::uint64_t mask = 0;
-  for (const int count : shape.fixed) mask |= std::uint64_t{1} << count;
-  return mask;
 }
 
 FnShape shapeOf(std::span<const CljVal> arities) {
@@ -73,7 +72,7 @@ std::string fnValueText(const FnShape& shape, std::string_view name, std::string
   }
   value = "rtFnArities(";
   appendNimString(value, name);
-  value += ", " + std::to_string(fixedMask(shape)) + "'u64, " + std::to_string(shape.variadic) + ", " +
+  value += ", " + std::to_string(shape.fixedMask()) + "'u64, " + std::to_string(shape.variadic) + ", " +
            std::string(procIdent) + ")";
   return value;
 }

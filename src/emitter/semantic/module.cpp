@@ -48,9 +48,8 @@ void appendFunctionValue(std::string& out, const Translation::Global& global, co
     out += ")\n";
     return;
   }
-  std::uint64_t mask = 0;
-  for (const int count : shape.fixed) mask |= std::uint64_t{1} << count;
-  out += "let " + valueIdent + " = rtFnArities(" + nimString(shape.name) + ", " + std::to_string(mask) + "'u64, ";
+  out += "let " + valueIdent + " = rtFnArities(" + nimString(shape.name) + ", " + std::to_string(shape.fixedMask()) +
+         "'u64, ";
   appendIntText(out, shape.variadic);
   out += ", proc (args: openArray[RtVal]): RtVal =\n  case args.len\n";
   for (const int count : shape.fixed) {

@@ -119,6 +119,8 @@ struct FnShape {
   int variadic = -1;
   std::string variadicIdent;  // its procedure
   bool takes(std::size_t count) const;
+  // Bit k for each fixed arity of k arguments, as the runtime takes them.
+  std::uint64_t fixedMask() const;
 };
 
 inline Dest discardDest() { return Dest{}; }
