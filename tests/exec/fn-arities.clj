@@ -35,3 +35,6 @@
   ([_ _] 2)
   ([_ _ & more] (+ 2 (count more))))
 (println (count-args) (count-args :a) (count-args :a :b) (count-args :a :b :c :d))
+
+(def variadic-first (fn ([a & more] [:many a more]) ([] [:none])))
+(println (variadic-first) (variadic-first 1) (variadic-first 1 2))

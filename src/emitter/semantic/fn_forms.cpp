@@ -125,8 +125,16 @@ std::string Translation::emitFnProc(const CljVal& fnForm, const std::string& pro
   ++indent;
   const bool dispatch = arities.size() > 1;
   if (dispatch) line("case args.len");
+  // The variadic arity, wherever it is written, is the case's last branch.
+  std::vector<const CljVal*> ordered;
   for (const CljVal& each : arities) {
-    const Arity arity = arityOf(each);
+    if (arityOf(each).rest == nullptr) ordered.push_back(&each);
+  }
+  for (const CljVal& each : arities) {
+    if (arityOf(each).rest != nullptr) ordered.push_back(&each);
+  }
+  for (const CljVal* each : ordered) {
+    const Arity arity = arityOf(*each);
     if (dispatch) {
       if (arity.rest != nullptr) {
         line("else:");
