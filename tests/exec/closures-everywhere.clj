@@ -17,7 +17,7 @@
 (def collected (atom []))
 (doseq [x [1 2 3] :let [y (* x x)]]
   (swap! collected conj (fn [] [x y])))
-(println (vec (for [f @collected] (f))))
+(println (loop [fs @collected acc []] (if (seq fs) (recur (rest fs) (conj acc ((first fs)))) acc)))
 
 (let [counter (atom 0)]
   (defn next-id! [] (swap! counter inc)))

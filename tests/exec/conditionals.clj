@@ -23,7 +23,9 @@
 (println (classify 1) (classify 2) (classify 5))
 (defn bucket [n] (condp > n 10 :small 100 :medium :large))
 (println (bucket 5) (bucket 50) (bucket 500))
-(println (condp some [1 2 3] #{4 5} :>> inc #{2 3} :>> #(* 10 %) :none))
+(defn first-match [pred coll]
+  (loop [c (seq coll)] (when c (or (pred (first c)) (recur (next c))))))
+(println (condp first-match [1 2 3] #{4 5} :>> inc #{2 3} :>> #(* 10 %) :none))
 (println (condp (fn [test v] (contains? test v)) :b #{:a} "a" #{:b} "b"))
 
 (println (and) (or) (and 1 2) (and 1 nil 2) (or nil false) (or nil 7 8))

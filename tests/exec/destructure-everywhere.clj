@@ -1,4 +1,4 @@
-; Destructuring in function parameters, loop, doseq, for, if-let, when-let,
+; Destructuring in function parameters, loop, doseq, if-let, when-let,
 ; when-some, fn literals and letfn.
 (defn dist [[x1 y1] [x2 y2]] (+ (abs (- x2 x1)) (abs (- y2 y1))))
 (println (dist [0 0] [3 4]))
@@ -15,8 +15,6 @@
 (doseq [{:keys [name qty]} [{:name "apple" :qty 3} {:name "pear" :qty 0}]]
   (println name (if (pos? qty) qty "sold out")))
 
-(prn (for [[a b] [[1 2] [3 4]]] (* a b)))
-(prn (for [{:keys [n]} [{:n 1} {:n 2}] :let [[sq] [(* n n)]]] sq))
 
 (if-let [[a b] [1 2]] (println "if-let" a b) (println "no"))
 (if-let [[a] nil] (println "yes" a) (println "if-let else"))

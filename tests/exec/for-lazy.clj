@@ -1,5 +1,6 @@
-; for: several bindings, :let :when :while, and laziness: nothing is
-; computed until it is asked for, and a chunk of a vector at a time.
+; for: several bindings, :let :when :while, destructuring, and laziness:
+; nothing is computed until it is asked for, and a chunk of a vector at a
+; time.
 (prn (for [x [1 2 3]] (* x x)))
 (prn (for [x [1 2] y [:a :b]] [x y]))
 (prn (for [x [1 2 3 4 5 6] :when (odd? x)] x))
@@ -8,6 +9,8 @@
 (prn (for [x [3 2 1] y [1 2 3] :while (<= y x)] [x y]))
 (prn (for [x []] x) (for [x nil] x) (for [c "ab"] c))
 (prn (for [x '(1 2 3)] (inc x)))
+(prn (for [[a b] [[1 2] [3 4]]] (* a b)))
+(prn (for [{:keys [n]} [{:n 1} {:n 2}] :let [[sq] [(* n n)]]] sq))
 
 (def realized (atom []))
 (def squares (for [x [1 2 3]] (do (swap! realized conj x) (* x x))))
