@@ -98,52 +98,73 @@ proc rtSeqOf(v: RtVal, pos: RtPos): RtVal =
 
 # The elements of any seqable value in order (a map's are its entries);
 # nothing for a value that is not one, which callers refuse first.
+proc rtItemsOfAny(v: RtVal): iterator (): RtVal =
+  result = iterator (): RtVal =
+    var cur = v
+    var more = true
+    while more:
+      more = false
+      case cur.kind
+      of rtkList:
+        var c {.cursor.} = cur.lst
+        while c != nil:
+          yield c.head
+          c = c.tail
+      of rtkVector:
+        for x in rtVecItems(cur): yield x
+      of rtkString:
+        let r = cur.str
+        for k in 0 ..< rtUnitCount(r): yield rtChar(rtUnitAt(r, k))
+      of rtkMap:
+        for (k, x) in rtMapPairs(cur.map): yield rtMapEntry(k, x)
+      of rtkSet:
+        for (k, x) in rtMapPairs(cur.set.m): yield k
+      of rtkSeq:
+        let s = cur.sq
+        case s.shape
+        of rssVec:
+          for k in s.vi ..< rtVecCount(s.vec): yield rtVecAt(s.vec, k)
+        of rssStr:
+          for k in s.si ..< rtUnitCount(s.str): yield rtChar(rtUnitAt(s.str, k))
+        of rssArr:
+          for k in s.ai ..< s.arr.items.len: yield s.arr.items[k]
+        of rssCons:
+          yield s.first
+          cur = s.more
+          more = true
+        of rssLazy:
+          cur = rtLazyRealize(s)
+          more = true
+        of rssChunk:
+          for k in s.ci ..< s.chunk.items.len: yield s.chunk.items[k]
+          cur = s.after
+          more = true
+        of rssRange:
+          var x = s.rfrom
+          for k in 0'i64 ..< s.rcount:
+            yield rtInt(x)
+            x += s.rstep
+      else: discard
+
+# An inline iterator copies the loop's body to each of its yields, and a loop
+# over rtItemsOfAny has a score of them, squared when two such loops nest:
+# nim then took minutes over the runtime. Lists and vectors, the common case,
+# keep a yield each; every other shape is walked by the closure iterator.
 iterator rtItems(v: RtVal): RtVal =
-  var cur = v
-  var more = true
-  while more:
-    more = false
-    case cur.kind
-    of rtkList:
-      var c {.cursor.} = cur.lst
-      while c != nil:
-        yield c.head
-        c = c.tail
-    of rtkVector:
-      for x in rtVecItems(cur): yield x
-    of rtkString:
-      let r = cur.str
-      for k in 0 ..< rtUnitCount(r): yield rtChar(rtUnitAt(r, k))
-    of rtkMap:
-      for (k, x) in rtMapPairs(cur.map): yield rtMapEntry(k, x)
-    of rtkSet:
-      for (k, x) in rtMapPairs(cur.set.m): yield k
-    of rtkSeq:
-      let s = cur.sq
-      case s.shape
-      of rssVec:
-        for k in s.vi ..< rtVecCount(s.vec): yield rtVecAt(s.vec, k)
-      of rssStr:
-        for k in s.si ..< rtUnitCount(s.str): yield rtChar(rtUnitAt(s.str, k))
-      of rssArr:
-        for k in s.ai ..< s.arr.items.len: yield s.arr.items[k]
-      of rssCons:
-        yield s.first
-        cur = s.more
-        more = true
-      of rssLazy:
-        cur = rtLazyRealize(s)
-        more = true
-      of rssChunk:
-        for k in s.ci ..< s.chunk.items.len: yield s.chunk.items[k]
-        cur = s.after
-        more = true
-      of rssRange:
-        var x = s.rfrom
-        for k in 0'i64 ..< s.rcount:
-          yield rtInt(x)
-          x += s.rstep
-    else: discard
+  case v.kind
+  of rtkList:
+    var c {.cursor.} = v.lst
+    while c != nil:
+      yield c.head
+      c = c.tail
+  of rtkVector:
+    for x in rtVecItems(v): yield x
+  else:
+    let walk = rtItemsOfAny(v)
+    while true:
+      let x = walk()
+      if finished(walk): break
+      yield x
 
 proc rtToArray(v: RtVal): seq[RtVal] =
   for x in rtItems(v): result.add x
