@@ -36,14 +36,14 @@ void topLevelInNs(Translation& t, const CljVal& form) {
 }
 
 // One library of a require: a name, or [name :as alias :refer [names...]].
-void requireLibrary(Translation& t, const CljVal& spec) {
-  const CljVal* name = &spec;
+void requireLibrary(Translation& t, const CljVal& required) {
+  const CljVal* name = &required;
   std::span<const CljVal> options;
-  if (spec.kind == ckVector && !spec.items().empty()) {
-    name = &spec.items()[0];
-    options = spec.items().subspan(1);
+  if (required.kind == ckVector && !required.items().empty()) {
+    name = &required.items()[0];
+    options = required.items().subspan(1);
   }
-  if (name->kind != ckSymbol) fail(spec, "Unsupported library spec: " + printValue(spec));
+  if (name->kind != ckSymbol) fail(required, "Unsupported library spec: " + printValue(required));
   const std::string_view library = name->symName();
   if (std::find(libraries.begin(), libraries.end(), library) == libraries.end()) {
     std::string path(library);
@@ -51,6 +51,8 @@ void requireLibrary(Translation& t, const CljVal& spec) {
     std::replace(path.begin(), path.end(), '-', '_');
     fail(*name, "Could not locate " + path + "__init.class, " + path + ".clj or " + path + ".cljc on classpath.");
   }
+  if (std::find(t.loadedLibraries.begin(), t.loadedLibraries.end(), library) == t.loadedLibraries.end())
+    t.loadedLibraries.emplace_back(library);
   for (std::size_t i = 0; i + 1 < options.size(); i += 2) {
     const CljVal& key = options[i];
     const CljVal& value = options[i + 1];
@@ -66,9 +68,9 @@ void requireLibrary(Translation& t, const CljVal& spec) {
 
 void topLevelRequire(Translation& t, const CljVal& form) {
   for (const CljVal& arg : form.items().subspan(1)) {
-    const CljVal& spec = unquoted(arg);
-    if (spec.kind == ckKeyword) continue;  // :reload and the like
-    requireLibrary(t, spec);
+    const CljVal& required = unquoted(arg);
+    if (required.kind == ckKeyword) continue;  // :reload and the like
+    requireLibrary(t, required);
   }
 }
 

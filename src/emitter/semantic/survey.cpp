@@ -191,6 +191,9 @@ Translation::Symbol& Translation::lookedUp(std::uint32_t index) {
   const auto refer = referred.find(std::string(symbol.name));
   symbol.builtin =
       findBuiltin(refer == referred.end() ? std::string(symbol.name) : refer->second + "/" + std::string(symbol.name));
+  if (symbol.builtin != nullptr && slash != std::string_view::npos && slash > 0 &&
+      std::find(loadedLibraries.begin(), loadedLibraries.end(), symbol.name.substr(0, slash)) == loadedLibraries.end())
+    symbol.builtin = nullptr;
   const bool hidden = symbol.builtin != nullptr && std::find(survey.hiddenBuiltins.begin(), survey.hiddenBuiltins.end(),
                                                              symbol.builtin) != survey.hiddenBuiltins.end();
   symbol.global = symbol.builtin != nullptr && !hidden ? none : survey.globalNames.find(symbol.name, symbol.hash);

@@ -167,6 +167,11 @@ struct Translation {
   // referred from one.
   std::unordered_map<std::string, std::string> aliases;
   std::unordered_map<std::string, std::string> referred;
+  // The libraries loaded so far: those clojure.main loads before a script,
+  // then each one required. A name qualified by another library resolves
+  // to nothing, as it does in Clojure.
+  std::vector<std::string> loadedLibraries = {"clojure.core", "clojure.string", "clojure.walk", "clojure.edn",
+                                              "clojure.java.io"};
   SourceLines lines;
   NimNames names;
   Survey survey;

@@ -143,12 +143,12 @@ CljVal expandLetfn(const CljVal& form, const Expansion& ex) {
     Expansion::failAt(args.empty() ? form : args[0], "letfn requires a vector for its binding");
   }
   FormList bindings;
-  for (const CljVal& spec : args[0].items()) {
-    if (spec.kind != ckList || spec.items().empty() || spec.items()[0].kind != ckSymbol) {
-      Expansion::failAt(spec, "Invalid letfn binding " + printedForm(spec) + ", expected (name [params*] exprs*)");
+  for (const CljVal& letfnBinding : args[0].items()) {
+    if (letfnBinding.kind != ckList || letfnBinding.items().empty() || letfnBinding.items()[0].kind != ckSymbol) {
+      Expansion::failAt(letfnBinding, "Invalid letfn binding " + printedForm(letfnBinding) + ", expected (name [params*] exprs*)");
     }
-    const CljVal& name = spec.items()[0];
-    bindings.add(name, fnStar(ex.at(spec), spec, &name, argsOf(spec)));
+    const CljVal& name = letfnBinding.items()[0];
+    bindings.add(name, fnStar(ex.at(letfnBinding), letfnBinding, &name, argsOf(letfnBinding)));
   }
   return ex.call("letfn*", bindings.vector(ex), args.subspan(1));
 }

@@ -9,8 +9,8 @@ namespace pellux::macros {
 
 namespace {
 
-// (ns name doc? attributes? (:require spec*) ...) is
-// (do (in-ns 'name) (require 'spec ...) ...).
+// (ns name doc? attributes? (:require libspec*) ...) is
+// (do (in-ns 'name) (require 'libspec ...) ...).
 CljVal expandNs(const CljVal& form, const Expansion& ex) {
   auto args = argsOf(form);
   if (args[0].kind != ckSymbol) Expansion::failAt(args[0], "ns name must be a symbol");
@@ -32,7 +32,7 @@ CljVal expandNs(const CljVal& form, const Expansion& ex) {
     const Expansion here = ex.at(clause);
     FormList call;
     call.add(here.copied(ckSymbol, "clojure.core/" + std::string(kind)));
-    for (const CljVal& spec : argsOf(clause)) call.add(here.quoted(spec));
+    for (const CljVal& required : argsOf(clause)) call.add(here.quoted(required));
     body.add(call.list(here));
   }
   return body.list(ex);
