@@ -146,10 +146,11 @@ expect "exec beside a config.nims" $'Hello, World!\nno newline 1.5 3/2' "$(cat c
 [ -e configuration-ran ] && fail "exec beside a config.nims: nim read it"
 
 # A lock file that is not one is named as what it is.
-mkdir -m 700 locked
-mkfifo locked/hello_world_exec.lock
+mkdir -m 700 locked locked/exec-cache
+mkfifo locked/exec-cache/pellux_program.lock
 TMPDIR=$WORK/locked run exec hello-world.clj
-expect "FIFO at the lock's name" "Error: unhandled exception: cannot open: $WORK/locked/hello_world_exec.lock [IOError]" \
+expect "FIFO at the lock's name" \
+  "Error: unhandled exception: cannot open: $WORK/locked/exec-cache/pellux_program.lock [IOError]" \
   "$(last_line "$err")"
 
 # ---- Names and positions ------------------------------------------------------------
