@@ -483,6 +483,20 @@ TEST(SemanticDefinitions, TopLevelDoHoldsTopLevelForms) {
             "  discard rtPrintln(a, 65551)\n");
 }
 
+// clojure.main loads clojure.string and a few others before a script; any
+// other library's names resolve once it is required. Host names need none.
+TEST(SemanticNames, LibraryNamesResolveOnceTheLibraryIsLoaded) {
+  for (const std::string_view source : {
+           "(println (clojure.string/upper-case \"a\"))",
+           "(require 'clojure.set) (println (clojure.set/union #{1} #{2}))",
+           "(ns demo (:require [clojure.set :as s])) (println (clojure.set/union #{1} #{2}))",
+           "(println (Math/abs -1) (Integer/parseInt \"2\"))",
+       }) {
+    SCOPED_TRACE(source);
+    EXPECT_NO_THROW(moduleOf(source));
+  }
+}
+
 TEST(SemanticModule, IsDeterministic) {
   const std::string source =
       "(defn a [x] (fn [y] (+ x y)))\n"

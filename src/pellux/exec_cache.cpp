@@ -22,6 +22,7 @@
 #include "pellux/commands.hpp"
 #include "pellux/digest.hpp"
 #include "pellux/process.hpp"
+#include "pellux/runtime_seed.hpp"
 #include "pellux/stop.hpp"
 #include "types/types.hpp"
 
@@ -326,6 +327,11 @@ Executable buildAndKeep(const ExecRequest& request, std::string_view keeper, std
 
   const std::string runtime = runtimeDigest(request.runtime, keeper);
   const bool runtimeReady = !request.rebuild && stamp && stamp->runtimeDigest == runtime;
+  if (!runtimeReady && !request.rebuild) {
+    const std::string& path = cache.path();
+    plantRuntimeSeed(request.seedDirectory, cache.privateSubdirectory(target.nimcache()),
+                     std::string_view(path).substr(0, path.size() - 1));
+  }
   const SlowNotice notice{noticeMilliseconds, runtimeNotice};
   const SlowNotice* shown = !runtimeReady && ::isatty(STDERR_FILENO) == 1 ? &notice : nullptr;
   // A forced build compiles nim's cache anew too, in case what is wrong is there.

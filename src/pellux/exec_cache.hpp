@@ -40,12 +40,15 @@ struct ExecRequest {
   std::string_view runtime;                  // the runtime module's text
   bool rebuild = false;                      // build even when a kept executable fits
   std::uint64_t limitBytes = 0;              // what the kept executables may take together
+  std::string seedDirectory;                 // the runtime compiled with pellux (runtime_seed.hpp), or ""
 };
 
 // The program's executable, open and checked: the kept one when it fits,
 // else a new build, which is then kept. While the first build of a runtime
 // runs for more than a second, and standard error is a terminal, the line
-// "Building the runtime (once)…" goes there. Stops as buildExecutable does.
+// "Building the runtime (once)…" goes there. A first build plants the seed
+// of the request, when it is one to trust, into the nim cache before nim
+// runs. Stops as buildExecutable does.
 Executable execExecutable(const BuildDirectory& buildDirectory, const ExecRequest& request);
 
 // The keeper module: a procedure, never called, that names every procedure

@@ -15,6 +15,7 @@
 #include "pellux/build_directory.hpp"
 #include "pellux/commands.hpp"
 #include "pellux/exec_cache.hpp"
+#include "pellux/runtime_seed.hpp"
 #include "pellux/files.hpp"
 #include "pellux/paths.hpp"
 #include "pellux/stop.hpp"
@@ -87,7 +88,7 @@ void execFile(const std::string& input, LoadedSource& source, bool rebuild) {
   const BuildDirectory directory = BuildDirectory::open(target.tempDir, target.moduleFile());
   const std::vector<std::string_view> module = emitter->pieces();
   const ExecRequest request{input, target.tempDir, module, runtimeModuleText(), rebuild,
-                            cacheLimitBytes(std::getenv("PELLUX_EXEC_CACHE_MB"))};
+                            cacheLimitBytes(std::getenv("PELLUX_EXEC_CACHE_MB")), runtimeSeedDirectory()};
   const Executable program = execExecutable(directory, request);
   const int status = runExecutable(program);
   // Status 1 is the program's own located error report, which says it all.

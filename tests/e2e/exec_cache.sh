@@ -221,4 +221,39 @@ if command -v script >/dev/null; then
 fi
 in_dir t8 exec hello.clj
 expect "no terminal: no progress line" "" "$err"
+
+# The runtime compiled with pellux: a user's first exec plants it into the
+# nim cache and links it, when nobody but root or the user can have changed
+# it. A copy of the binary beside a seed whose object carries a mark shows
+# whether the object exec linked came from it: nim would compile its own
+# over one it did not take.
+SEED=$(dirname "$PELLUX")/runtime-seed
+if [ -d "$SEED" ]; then
+  mkdir -p seeded/bin
+  cp "$PELLUX" seeded/bin/pellux
+  cp -r "$SEED" seeded/bin/runtime-seed
+  printf 'PELLUX-MARK' >> seeded/bin/runtime-seed/@mpellux_runtime.nim.c.o
+  # seeded_exec NAME: exec hello.clj in a fresh TMPDIR with the copied binary.
+  seeded_exec() {
+    mkdir -m 700 "$WORK/$1"
+    capture env TMPDIR="$WORK/$1" "$WORK/seeded/bin/pellux" exec hello.clj
+    expect "seed, $1: output" $'Hello, World!\n' "$out"
+  }
+  planted() { tail -c 11 "$WORK/$1/exec-cache/pellux_program_nimcache/@mpellux_runtime.nim.c.o" | tr -d '\0'; }
+  seeded_exec s1
+  expect "seed: planted and linked" PELLUX-MARK "$(planted s1)"
+  chmod o+w seeded/bin/runtime-seed/@mpellux_runtime.nim.c.o
+  seeded_exec s2
+  [ "$(planted s2)" = PELLUX-MARK ] && fail "seed: a file others may write was planted"
+  chmod o-w seeded/bin/runtime-seed/@mpellux_runtime.nim.c.o
+  chmod o+w seeded/bin/runtime-seed
+  seeded_exec s3
+  [ "$(planted s3)" = PELLUX-MARK ] && fail "seed: a directory others may write to was planted"
+  chmod o-w seeded/bin/runtime-seed
+  if id nobody >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
+    chown nobody seeded/bin/runtime-seed/@mpellux_runtime.nim.c
+    seeded_exec s4
+    [ "$(planted s4)" = PELLUX-MARK ] && fail "seed: another user's file was planted"
+  fi
+fi
 finish

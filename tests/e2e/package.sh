@@ -55,6 +55,11 @@ if cmake -S "$SOURCE_DIR" -B "$WORK/package-build" -DPELLUX_TESTS=OFF >cpack.log
     fail "package lacks ./usr/bin/pellux or ./usr/share/man/man1/pellux.1"
     sed 's/^/  /' contents.txt >&2
   fi
+  # The compiled runtime, as the build left it, where the binary looks for it.
+  if [ -e "$(dirname "$PELLUX")/runtime-seed/origin" ] &&
+    ! grep -qx -- '-rw-r--r-- ./usr/lib/pellux/runtime-seed/@mpellux_runtime.nim.c.o' contents.txt; then
+    fail "package lacks the compiled runtime in ./usr/lib/pellux/runtime-seed/"
+  fi
 
   dpkg-deb -x "$deb" root
   expect "extracted binary prints the usage text" "$usage" "$(root/usr/bin/pellux)"

@@ -191,7 +191,7 @@ Translation::Symbol& Translation::lookedUp(std::uint32_t index) {
   const auto refer = referred.find(std::string(symbol.name));
   symbol.builtin =
       findBuiltin(refer == referred.end() ? std::string(symbol.name) : refer->second + "/" + std::string(symbol.name));
-  if (symbol.builtin != nullptr && slash != std::string_view::npos && slash > 0 &&
+  if (symbol.builtin != nullptr && slash != std::string_view::npos && symbol.name.starts_with("clojure.") &&
       std::find(loadedLibraries.begin(), loadedLibraries.end(), symbol.name.substr(0, slash)) == loadedLibraries.end())
     symbol.builtin = nullptr;
   const bool hidden = symbol.builtin != nullptr && std::find(survey.hiddenBuiltins.begin(), survey.hiddenBuiltins.end(),

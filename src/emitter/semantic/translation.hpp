@@ -168,8 +168,9 @@ struct Translation {
   std::unordered_map<std::string, std::string> aliases;
   std::unordered_map<std::string, std::string> referred;
   // The libraries loaded so far: those clojure.main loads before a script,
-  // then each one required. A name qualified by another library resolves
-  // to nothing, as it does in Clojure.
+  // then each one required. A name qualified by another clojure library
+  // resolves to nothing, as it does in Clojure (Math/abs and the other
+  // host names are always there).
   std::vector<std::string> loadedLibraries = {"clojure.core", "clojure.string", "clojure.walk", "clojure.edn",
                                               "clojure.java.io"};
   SourceLines lines;
@@ -260,7 +261,7 @@ struct Translation {
     const Global* global = nullptr;
     const Builtin* builtin = nullptr;
     std::uint32_t globalIndex = none;
-    std::string_view className;  // the runtime's short name of an exception class
+    std::string_view className = {};  // the runtime's short name of an exception class
   };
   Resolved resolve(const CljVal& symbol);
   // Whether `resolve` would find the builtin of that name (neither a local
