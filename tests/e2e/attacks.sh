@@ -256,7 +256,7 @@ as "$victim" mkdir -m 755 "$home/vt"
 victim_do "$home/vt" "umask 000; exec timeout 300 \"\$pellux\" exec hello.clj"
 expect "cache under umask 000: status" 0 "$status"
 expect "cache under umask 000: output" $'hello\n' "$out"
-expect "cache under umask 000: the cache's mode" 700 "$(stat -c %a "$home/vt/exec-cache/nimcache")"
+expect "cache under umask 000: the cache's mode" 700 "$(stat -c %a "$home/vt/exec-cache/pellux_program_nimcache")"
 open_files=$(find "$home/vt/exec-cache" -perm /077 -printf '%f ')
 [ -n "$(find "$home/vt/exec-cache/programs" -type f)" ] || fail "cache under umask 000: no program kept"
 [ -z "$open_files" ] || fail "cache under umask 000: open to others: $open_files"
