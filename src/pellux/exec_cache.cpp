@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pellux/build_directory.hpp"
+#include "pellux/descriptor.hpp"
 #include "pellux/commands.hpp"
 #include "pellux/digest.hpp"
 #include "pellux/process.hpp"
@@ -83,28 +84,6 @@ macro pelluxKeepRefs(named: typed): untyped =
 
 proc pelluxKeepAll() {.exportc: "pellux_keep_all".} =
 )";
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor& operator=(Descriptor&&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 struct Stamp {
   std::string nimVersion;

@@ -16,32 +16,13 @@
 #include <span>
 
 #include "pellux/access.hpp"
+#include "pellux/descriptor.hpp"
 #include "types/buffer.hpp"
 #include "types/types.hpp"
 
 namespace pellux {
 
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void throwCannotOpen(const std::string& path, int sysErrno) {
   throw IOError("cannot open: " + path, sysErrno);
@@ -171,7 +152,7 @@ bool beginsWith(int fd, std::string_view prefix) {
 }  // namespace
 
 std::string readFile(const std::string& path, std::size_t maxBytes, void (*refuseSize)(std::uint64_t)) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) throwCannotOpen(path, errno);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) throwCannotOpen(path, errno);
@@ -224,7 +205,7 @@ PendingFile::PendingFile(int directory, std::string name, std::string shownPath,
     ::close(directory_);
     throwCannotOpen(shownPath_, openErrno);
   }
-  FileDescriptor file(fd);
+  Descriptor file(fd);
   // A constructor that throws runs no destructor: the new file goes here.
   int failure = 0;
   bool writeFailed = false;
@@ -268,7 +249,7 @@ void PreparedOutput::commit() {
   }
   // A device or a FIFO (/dev/stdout, a pipe to another program) is not a
   // file that could be replaced: the text goes into it.
-  FileDescriptor file(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  Descriptor file(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
   if (file.get() < 0) throwCannotOpen(target_, errno);
   if (!writeAll(file.get(), text_) || !file.close()) throw IOError("cannot write string to file", errno);
 }
@@ -277,7 +258,7 @@ PreparedOutput prepareOutput(const std::string& path, std::span<const std::strin
   if (path.empty()) throwCannotOpen(path, ENOENT);
   const std::string target = followPermittedLinks(path);
   const PathPlace place = placeOf(target);
-  const FileDescriptor directory(openDirectoryOf(place, path));
+  const Descriptor directory(openDirectoryOf(place, path));
   struct stat directoryInfo {};
   if (::fstat(directory.get(), &directoryInfo) != 0) throwCannotOpen(path, errno);
   struct stat info {};
@@ -306,13 +287,13 @@ void writeFile(const std::string& path, std::span<const std::string_view> text) 
 PreparedOutput prepareOwnOutput(const std::string& path, std::span<const std::string_view> text,
                                 std::string_view mustBegin) {
   const PathPlace place = placeOf(path);
-  const FileDescriptor directory(openDirectoryOf(place, path));
+  const Descriptor directory(openDirectoryOf(place, path));
   struct stat info {};
   if (::fstatat(directory.get(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) throwCannotOpen(path, errno);
     return {path, PendingFile(directory.get(), place.name, path, text, std::nullopt), text};
   }
-  FileDescriptor old(::openat(directory.get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  Descriptor old(::openat(directory.get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   const bool ours = old.get() >= 0 && ::fstat(old.get(), &info) == 0 && S_ISREG(info.st_mode) &&
                     info.st_uid == ::geteuid();
   if (!ours) throwCannotOpen(path, EPERM);

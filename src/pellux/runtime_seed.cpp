@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pellux/access.hpp"
+#include "pellux/descriptor.hpp"
 
 namespace pellux {
 
@@ -22,26 +23,12 @@ constexpr std::string_view objectSuffix = ".o";
 // Far above the runtime's object (a few MB); a larger file is no seed.
 constexpr off_t mostSeedBytes = 256L << 20;
 
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 bool trusted(const struct stat& info, int fd) { return isOwnOrRoot(info.st_uid) && !writableByOthers(info, fd); }
 
 // The whole of `name` in `directory` when it is a regular file nobody else
 // can have written.
 std::optional<std::string> readTrusted(int directory, std::string_view name) {
-  const OpenFile file(::openat(directory, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const Descriptor file(::openat(directory, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
   if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || !trusted(info, file.get()) ||
       info.st_size > mostSeedBytes) {
@@ -94,7 +81,7 @@ bool plantRuntimeSeed(const std::string& seedDirectory, const BuildDirectory& ni
   // A directory on the way that others may write to is no matter while
   // nobody else can replace what lies in it (a sticky /tmp).
   if (!surveyPath(seedDirectory).replaceable.empty()) return false;
-  const OpenFile seed(::open(seedDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const Descriptor seed(::open(seedDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   if (seed.get() < 0 || ::fstat(seed.get(), &info) != 0 || !trusted(info, seed.get())) return false;
 

@@ -33,21 +33,8 @@ proc rtAddUnits(units: var seq[uint16], s: string) =
 # A character as UTF-8. A lone surrogate cannot be written: Java's encoder
 # writes '?' for it, and so does this.
 proc rtAddUtf8(buf: var string, unit: int32) =
-  let c = int(unit)
-  if c < 0x80: buf.add char(c)
-  elif c < 0x800:
-    buf.add char(0xC0 or (c shr 6))
-    buf.add char(0x80 or (c and 0x3F))
-  elif c >= 0xD800 and c <= 0xDFFF: buf.add '?'
-  elif c < 0x10000:
-    buf.add char(0xE0 or (c shr 12))
-    buf.add char(0x80 or ((c shr 6) and 0x3F))
-    buf.add char(0x80 or (c and 0x3F))
-  else:
-    buf.add char(0xF0 or (c shr 18))
-    buf.add char(0x80 or ((c shr 12) and 0x3F))
-    buf.add char(0x80 or ((c shr 6) and 0x3F))
-    buf.add char(0x80 or (c and 0x3F))
+  if unit >= 0xD800 and unit <= 0xDFFF: buf.add '?'
+  else: buf.rtU8Add unit
 
 proc rtStr*(s: string): RtVal = RtVal(kind: rtkString, str: RtStrRef(s: s))
 
