@@ -51,6 +51,7 @@ constexpr std::uint16_t aclUser = 0x02;
 constexpr std::uint16_t aclGroupObject = 0x04;
 constexpr std::uint16_t aclGroup = 0x08;
 constexpr std::uint16_t aclMask = 0x10;
+constexpr std::uint16_t aclOther = 0x20;
 constexpr std::uint16_t aclWrite = 0x02;
 constexpr std::size_t aclHeaderSize = 4;
 constexpr std::size_t aclEntrySize = 8;
@@ -79,6 +80,31 @@ bool aclLetsOthersWrite(const std::vector<unsigned char>& acl, gid_t owningGroup
     if (tag == aclUser && id != self) return true;
     if (tag == aclGroup && groupHasOthers(static_cast<gid_t>(id))) return true;
     if (tag == aclGroupObject && groupHasOthers(owningGroup)) return true;
+  }
+  return false;
+}
+
+// Whether files made in a directory with the default ACL `acl` could be
+// written by someone other than the current user. A default ACL overrules
+// the umask: a new file takes its entries, under a mask of the mode asked
+// for, and a linker asks for 0777. The new file's group is the directory's
+// (setgid) or the user's own, so both count.
+bool defaultAclLetsOthersWrite(const std::vector<unsigned char>& acl, gid_t directoryGroup) {
+  if (acl.size() < aclHeaderSize || (acl.size() - aclHeaderSize) % aclEntrySize != 0) return true;
+  std::uint16_t mask = 07;
+  for (std::size_t at = aclHeaderSize; at < acl.size(); at += aclEntrySize) {
+    if (littleEndian(&acl[at], 2) == aclMask) mask = static_cast<std::uint16_t>(littleEndian(&acl[at + 2], 2));
+  }
+  const uid_t self = ::geteuid();
+  for (std::size_t at = aclHeaderSize; at < acl.size(); at += aclEntrySize) {
+    const auto tag = static_cast<std::uint16_t>(littleEndian(&acl[at], 2));
+    const auto permissions = static_cast<std::uint16_t>(littleEndian(&acl[at + 2], 2));
+    const std::uint32_t id = littleEndian(&acl[at + 4], 4);
+    if (tag == aclOther && (permissions & aclWrite) != 0) return true;
+    if ((permissions & mask & aclWrite) == 0) continue;
+    if (tag == aclUser && id != self) return true;
+    if (tag == aclGroup && groupHasOthers(static_cast<gid_t>(id))) return true;
+    if (tag == aclGroupObject && (groupHasOthers(directoryGroup) || groupHasOthers(::getegid()))) return true;
   }
   return false;
 }
@@ -119,6 +145,7 @@ bool writableByOthersWith(const struct stat& info, const std::function<ssize_t(v
 }
 
 constexpr const char* accessAclName = "system.posix_acl_access";
+constexpr const char* defaultAclName = "system.posix_acl_default";
 
 // `entryInfo` is null when the entry does not exist (yet).
 void surveyEntry(const std::string& holder, const struct stat& holderInfo, const std::string& entry,
@@ -171,6 +198,14 @@ bool writableByOthers(const struct stat& info, const std::string& path) {
   return writableByOthersWith(info, [&path](void* buffer, std::size_t size) {
     return ::lgetxattr(path.c_str(), accessAclName, buffer, size);
   });
+}
+
+bool newFilesWritableByOthers(const struct stat& info, int fd) {
+  std::vector<unsigned char> acl;
+  bool unreadable = false;
+  const auto get = [fd](void* buffer, std::size_t size) { return ::fgetxattr(fd, defaultAclName, buffer, size); };
+  if (readAcl(get, acl, unreadable)) return defaultAclLetsOthersWrite(acl, info.st_gid);
+  return unreadable;
 }
 
 PathSurvey surveyPath(const std::string& path) {

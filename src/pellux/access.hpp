@@ -23,6 +23,11 @@ bool writableByOthers(const struct stat& info, int fd);
 // The same, reading the ACL through `path` without following a final link.
 bool writableByOthers(const struct stat& info, const std::string& path);
 
+// Whether files made in the directory open at `fd` (described by `info`)
+// start out writable by another user whatever the umask, as its default
+// ACL decides; what cannot be read counts as so.
+bool newFilesWritableByOthers(const struct stat& info, int fd);
+
 // What following a path from the root shows about the directories passed
 // through on the way (every directory that holds a component, including
 // those that hold symbolic links, but not the last component itself).

@@ -110,7 +110,11 @@ BuildDirectory BuildDirectory::open(const std::string& tempDir, std::string_view
   if (::fstat(baseFd, &info) != 0) throw IOError("cannot open: " + base + std::string(moduleFile), errno);
   // With an ACL the group bits are its mask, which bounds every entry but
   // the owner's and the others', so no ACL can let anyone else write here.
-  const bool asItIs = isOwnOrRoot(info.st_uid) && (info.st_mode & 022) == 0;
+  // A default ACL hands its entries to every file made here, the
+  // executable nim links included, whatever the umask: such a directory
+  // gets a private one inside, whose mode closes it.
+  const bool asItIs =
+      isOwnOrRoot(info.st_uid) && (info.st_mode & 022) == 0 && !newFilesWritableByOthers(info, baseFd);
   const std::string privateName = "pellux-" + std::to_string(::geteuid());
 
   // The path from the root to the directory, now that it is known which

@@ -316,6 +316,24 @@ if command -v setfacl >/dev/null; then
   expect "private TMPDIR inside an ACL-shared directory: refusal" \
     "Error: Refusing to build in $proj/build: another user can replace $proj" "$(last_line "$err")"
   no_marks "private TMPDIR inside an ACL-shared directory"
+
+  # A default ACL hands its entries to every file made in the directory,
+  # whatever the umask: the executable nim links would be open to the
+  # attacker from its first byte until it runs. The attacker may look in
+  # here, and tries to open for writing every file that appears.
+  as "$victim" mkdir -m 700 "$home/dvt"
+  setfacl -m "u:$attacker:rx" -m "d:u:$attacker:rwx" "$home/dvt"
+  as "$attacker" bash -c 'until [ -e "$3" ]; do for f in "$1"/* "$1"/*/*; do
+      [ -f "$f" ] && { : >> "$f"; } 2>/dev/null && : > "$2/written-${f##*/}"; done; done' \
+    _ "$home/dvt" "$marks" "$WORK/stop-grabbing" &
+  grabber=$!
+  victim_run "$home/dvt"
+  : > "$WORK/stop-grabbing"
+  wait "$grabber"
+  expect_hello "TMPDIR whose default ACL lets another user write"
+  no_marks "TMPDIR whose default ACL lets another user write"
+  expect "TMPDIR whose default ACL lets another user write: built in" \
+    "Generated: $home/dvt/pellux-$victim/hello_generated.nim" "$(printf '%s' "$out" | head -n 1)"
 else
   echo "note: setfacl is missing (the acl package); the ACL checks are skipped" >&2
 fi
