@@ -97,6 +97,34 @@ void emptyDirectory(int fd, const std::string& shownPath) {
   }
 }
 
+// A fallback directory made by an earlier build, when one is there and is
+// still the user's private directory: its descriptor, with its name in
+// `found`, or -1. Nobody but the
+// user (or root) can make a directory that belongs to the user, so it holds
+// only what the user's builds put there, nim's cache and exec's compiled
+// runtime among it, which a fresh directory would have to build again.
+int earlierFallback(int parent, const std::string& privateName, std::string& found) {
+  const int listed = ::fcntl(parent, F_DUPFD_CLOEXEC, 0);
+  DIR* stream = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (stream == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return -1;
+  }
+  const std::string prefix = privateName + "-";
+  int fd = -1;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) continue;
+    if (openPrivate(parent, name, false, fd).empty()) {
+      ::closedir(stream);
+      found = name;
+      return fd;
+    }
+  }
+  ::closedir(stream);
+  return -1;
+}
+
 }  // namespace
 
 BuildDirectory BuildDirectory::open(const std::string& tempDir, std::string_view moduleFile) {
@@ -138,8 +166,9 @@ BuildDirectory BuildDirectory::open(const std::string& tempDir, std::string_view
   std::string name = privateName;
   if (!wrong.empty()) {
     // Someone (perhaps another user) has the name: a directory of a name
-    // nobody can know in advance serves as well, though nim's cache starts
-    // empty there.
+    // nobody can know in advance serves as well, the one an earlier build
+    // made when there is one.
+    fd = earlierFallback(baseFd, privateName, name);
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
       name = privateName + "-" + randomSuffix();
       if (::mkdirat(baseFd, name.c_str(), 0700) == 0) {

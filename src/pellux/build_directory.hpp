@@ -24,11 +24,12 @@ class BuildDirectory {
   // option.
   //
   // A temporary directory that nobody but its owner (the user or root) may
-  // write to is the build directory itself. Any other gets a private
-  // directory pellux-EUID inside it, created with mode 0700; when that name
-  // is taken by something that is not a directory of the user's own closed
-  // to everyone else, a fresh pellux-EUID-XXXXXX is made instead and a note
-  // on standard error says so. Stops when another user could replace a
+  // write to, and whose default ACL opens no new file to anyone else, is the
+  // build directory itself. Any other gets a private directory pellux-EUID
+  // inside it, created with mode 0700; when that name is taken by something
+  // that is not a directory of the user's own closed to everyone else, a
+  // pellux-EUID-XXXXXX of the user's own made so before is taken again, or
+  // a fresh one made, and a note on standard error says so. Stops when another user could replace a
   // directory on the way. IOError "cannot open: " and the module's path,
   // `moduleFile` in the directory, when the directory cannot be opened or
   // made.

@@ -126,6 +126,14 @@ expect "squatted private directory: the note" \
 expect "squatted private directory: the fresh one's mode and owner" "700 $victim" "$(stat -c '%a %u' "$built")"
 expect "squatted private directory: nothing of the victim's in it" \
   "config.nims hello_generated.nims sequtils.nim strutils.nim" "$(ls "$dir/pellux-$victim" | tr '\n' ' ' | sed 's/ $//')"
+# The next build goes to the same one, where nim's cache is, rather than
+# leaving a directory behind at every run; a look-alike of the attacker's
+# own is passed over.
+as "$attacker" mkdir -m 700 "$dir/pellux-$victim-aaaaaa"
+victim_run "$dir"
+expect_hello "squatted private directory, again"
+expect "squatted private directory, again: built in" "Generated: $built/hello_generated.nim" \
+  "$(printf '%s' "$out" | head -n 1)"
 
 dir=$(shared squat-link)
 as "$attacker" sh -c "mkdir -m 777 '$dir/theirs' && ln -s theirs '$dir/pellux-$victim'"
