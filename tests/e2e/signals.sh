@@ -92,8 +92,8 @@ exec 3>&-
 
 # ---- What a program printed before it was ended ---------------------------------
 
-# until_running PATH: waits (up to five minutes) for a process whose whole
-# command line is PATH, and gives its pid.
+# until_running PATTERN: waits (up to five minutes) for a process whose
+# whole command line matches PATTERN, and gives its pid.
 until_running() {
   local i
   for ((i = 0; i < 3000; i++)); do
@@ -110,7 +110,13 @@ printf '(defn fib [n] (if (< n 2) n (+ (fib (- n 1)) (fib (- n 2)))))\n(println 
 for signal in INT TERM HUP KILL; do
   "$PELLUX" exec busy.clj > "busy-$signal.out" 2> "busy-$signal.err" &
   pid=$!
-  program=$(until_running "$WORK/tmp/busy_exec") || fail "exec, SIG$signal: the program did not start"
+  # exec runs what it keeps, under the digest of what it was built from.
+  if ! program=$(until_running "$WORK/tmp/exec-cache/programs/[0-9a-f]{64}"); then
+    fail "exec, SIG$signal: the program did not start"
+    kill -TERM "$pid"
+    wait "$pid"
+    continue
+  fi
   sleep 0.5
   if [ "$signal" = KILL ]; then kill -KILL $program; else kill -"$signal" "$pid"; fi
   ended_within "$pid"
