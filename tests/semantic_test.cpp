@@ -529,6 +529,11 @@ TEST(SemanticErrors, MessagesAndPositions) {
       {"(println (.foo \"a\"))", "Unsupported host call: .foo", 10},
       {"(StringBuilder.)", "Unsupported host call: StringBuilder.", 1},
       {"(println Long/FOO)", "Unsupported host call: Long/FOO", 9},
+      // A class's names need no require; a static field takes no arguments.
+      {"(Long/parseLong \"1\") (Math/PI 1)", "No matching method PI found taking 1 args for class java.lang.Math", 21},
+      // Literal keys written apart that are equal values.
+      {"(println {:a 1 ':a 2})", "Duplicate constant keys in map", 9},
+      {"(fn [x] {[1] x '(1) (inc x)})", "Duplicate constant keys in map", 8},
       {"(clojure.set/union 1 2)", "Unable to resolve symbol: clojure.set/union", 1},
       {"(a.b/c 1)", "Unable to resolve symbol: a.b/c", 1},
       {"(if true)", "Too few arguments to if", 0},
@@ -630,6 +635,15 @@ TEST(SemanticLiterals, AreBuiltOnceWhenTheModuleStarts) {
        "let literal = rtStr(\"s\")\n"
        "let literal_2 = rtKeyword(\"k\")\n"
        "let literal_3 = rtKeyword(\"v\")\n"},
+      // Set elements written apart that are equal values: of literals, the
+      // set of the distinct ones; with an empty collection among them, the
+      // set built and checked where it is.
+      {"(println #{[1] '(1)} #{[] '()})",
+       "  discard rtPrintln(rtHashSet([literal, literal_2], 65546), rtMakeSet([literal_3, literal_4], 65558), 65537)\n",
+       "let literal = rtMakeVector([rtInt(1)])\n"
+       "let literal_2 = rtMakeList([rtInt(1)])\n"
+       "let literal_3 = rtMakeVector([])\n"
+       "let literal_4 = rtMakeList([])\n"},
       // An element that needs statements binds the ones before it first.
       {"(println {(str 1) (if true 2 3)})",
        "  block:\n"

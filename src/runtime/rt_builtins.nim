@@ -114,6 +114,7 @@ rtChain(rtLt, rtLtB, "<")
 rtChain(rtGt, rtGtB, ">")
 rtChain(rtLe, rtLeB, "<=")
 rtChain(rtGe, rtGeB, ">=")
+rtChain(rtNumEq, rtNumEqB, "==")
 
 proc rtMax*(a: RtVal, pos: RtPos): RtVal = a
 proc rtMin*(a: RtVal, pos: RtPos): RtVal = a
@@ -198,6 +199,7 @@ let rtBuiltinTable* = [
   rtB("<", rtLt, 1, -1, true, true),
   rtB(">", rtGt, 1, -1, true, true),
   rtB("<=", rtLe, 1, -1, true, true),
+  rtB("==", rtNumEq, 1, -1, true, true),
   rtB(">=", rtGe, 1, -1, true, true),
   rtB("not", rtNot, 1, 1, true, false),
   rtB("inc", rtInc, 1, 1, true, false),

@@ -281,10 +281,15 @@ proc rtSelectKeys*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 proc rtZipmap*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 2, 2, "zipmap", pos)
-  let ks = rtPathKeys(args[0], pos)
-  let vs = rtPathKeys(args[1], pos)
+  # Both walked in step, as far as the shorter goes: either may be endless
+  # ((zipmap ks (range))).
+  var ks = rtSeqOf(args[0], pos)
+  var vs = rtSeqOf(args[1], pos)
   var m = rtEmptyArrayMap()
-  for k in 0 ..< min(ks.len, vs.len): m = rtMapAssoc(m, ks[k], vs[k], pos)
+  while ks.kind != rtkNil and vs.kind != rtkNil:
+    m = rtMapAssoc(m, rtFirst(ks, pos), rtFirst(vs, pos), pos)
+    ks = rtNext(ks, pos)
+    vs = rtNext(vs, pos)
   rtMapVal(m)
 
 # ---------------------------------------------------------------- building

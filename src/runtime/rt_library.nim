@@ -238,7 +238,8 @@ proc rtLibraryValues(): seq[RtVal] =
 
 let rtLibraryFns = rtLibraryValues()
 
-# (Math/PI): a static field is no function.
+# A static field's row: the translation reads (Math/PI) as the field and
+# refuses it with arguments, so a call never reaches this.
 proc rtHostConstCall*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtThrow("IllegalArgumentException", "No matching method found taking " & $args.len & " args", pos)
 

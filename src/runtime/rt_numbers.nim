@@ -442,7 +442,14 @@ proc rtGeB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
     let c = rtCompareNum(a, b, pos)
     c == 1 or c == 0
 
+# (== a b): equal as numbers, across categories (1, 1.0, 1N and 1M), a NaN
+# equal to nothing.
+proc rtNumEqB*(a, b: RtVal, pos: RtPos): bool {.inline.} =
+  if a.kind == rtkInt and b.kind == rtkInt: a.i == b.i
+  else: rtCompareNum(a, b, pos) == 0
+
 proc rtLt*(a, b: RtVal, pos: RtPos): RtVal {.inline.} = rtBool(rtLtB(a, b, pos))
+proc rtNumEq*(a, b: RtVal, pos: RtPos): RtVal {.inline.} = rtBool(rtNumEqB(a, b, pos))
 proc rtGt*(a, b: RtVal, pos: RtPos): RtVal {.inline.} = rtBool(rtGtB(a, b, pos))
 proc rtLe*(a, b: RtVal, pos: RtPos): RtVal {.inline.} = rtBool(rtLeB(a, b, pos))
 proc rtGe*(a, b: RtVal, pos: RtPos): RtVal {.inline.} = rtBool(rtGeB(a, b, pos))

@@ -18,6 +18,7 @@ constexpr auto builtins = std::to_array<Builtin>({
     {">", "rtGt", true, true, "rtGtB"},
     {"<=", "rtLe", true, true, "rtLeB"},
     {">=", "rtGe", true, true, "rtGeB"},
+    {"==", "rtNumEq", true, true, "rtNumEqB"},
     {"not", "rtNot", true, false, ""},
     {"inc", "rtInc", true, false, ""},
     {"dec", "rtDec", true, false, ""},

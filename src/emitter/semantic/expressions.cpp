@@ -8,6 +8,7 @@
 #include "emitter/semantic/nim_literals.hpp"
 #include "emitter/semantic/special_forms.hpp"
 #include "emitter/semantic/translation.hpp"
+#include "reader/literal_keys.hpp"
 #include "text/number_text.hpp"
 
 namespace pellux::semantic {
@@ -22,6 +23,43 @@ void Translation::writePosition(const CljVal& form) {
 // and are written where they are used; every other literal is built once,
 // when the module starts.
 namespace {
+
+// What a key of a map or set literal stands for once evaluated: a quoted
+// form is its datum. The reader has refused keys written alike; keys
+// written apart ([1] and '(1)) can still be equal values.
+const CljVal& evaluatedKey(const CljVal& form) {
+  if (form.kind == ckList && form.items().size() == 2 && headName(form) == "quote") return form.items()[1];
+  return form;
+}
+
+// Clojure's compiler builds an empty collection when the form runs, as it
+// builds a call; any other constant is a literal, made when compiled.
+bool isEmptyCollection(const CljVal& datum) {
+  return (datum.kind == ckList || datum.kind == ckVector || datum.kind == ckSet) ? datum.items().empty()
+         : datum.kind == ckMap                                                  ? datum.pairs().empty()
+                                                                                : false;
+}
+
+// The keys of a map literal, or the elements of a set literal, as values:
+// all of them, or only those the compiler takes as literals.
+std::vector<CljVal> evaluatedKeys(const CljVal& form, bool literalsOnly, const std::function<bool(const CljVal&)>& isConstant) {
+  std::vector<CljVal> keys;
+  const Elements elements(form);
+  const std::size_t step = form.kind == ckMap ? 2 : 1;
+  for (std::size_t i = 0; i < elements.size(); i += step) {
+    const CljVal& key = elements[i];
+    if (!isConstant(key)) continue;
+    const CljVal& datum = evaluatedKey(key);
+    if (literalsOnly && isEmptyCollection(datum)) continue;
+    keys.push_back(datum);
+  }
+  return keys;
+}
+
+bool hasEqualKeys(const std::vector<CljVal>& keys) {
+  clojure::Duplicate duplicate;
+  return clojure::findDuplicate(keys, false, duplicate);
+}
 
 bool isImmediate(const CljVal& value) {
   return value.kind == ckNil || value.kind == ckBool || value.kind == ckInt || value.kind == ckFloat ||
@@ -55,6 +93,9 @@ bool Translation::isConstant(const CljVal& form) {
   const Elements elements(form);
   bool constant = true;
   for (std::size_t i = 0; i < elements.size() && constant; ++i) constant = isConstant(elements[i]);
+  // Equal keys are an error or a smaller set, which the literal's own
+  // construction decides where it is written.
+  if (constant && form.kind != ckVector) constant = !hasEqualKeys(evaluatedKeys(form, false, constantTest()));
   constantMemo.add(&form, constant);
   return constant;
 }
@@ -149,9 +190,18 @@ void Translation::writeQuoted(const CljVal& value) {
 
 void Translation::writeCollection(const CljVal& form) {
   if (isConstant(form)) return writeConstant(form, false);
+  // Literal keys that are equal values: Clojure's compiler refuses the map,
+  // and makes the set of the distinct ones when all its elements are
+  // literals (with an empty collection among them it builds, and checks,
+  // the set when the form runs).
+  const bool equalLiterals = form.kind != ckVector && hasEqualKeys(evaluatedKeys(form, true, constantTest()));
+  if (equalLiterals && form.kind == ckMap) fail(form, "Duplicate constant keys in map");
+  const bool allLiterals = form.kind == ckSet && std::ranges::all_of(form.items(), [this](const CljVal& item) {
+                             return isConstant(item) && !isEmptyCollection(evaluatedKey(item));
+                           });
   switch (form.kind) {
     case ckVector: *out += "rtMakeVector(["; break;
-    case ckSet: *out += "rtMakeSet(["; break;
+    case ckSet: *out += equalLiterals && allLiterals ? "rtHashSet([" : "rtMakeSet(["; break;
     default: *out += "rtMakeMap(["; break;
   }
   const Elements elements(form);
@@ -253,12 +303,33 @@ void Translation::writeExpr(const CljVal& form) {
   }
 }
 
+namespace {
+
+// The procedure of the host's constants' rows (Math/PI, Long/MAX_VALUE).
+constexpr std::string_view hostConstantProc = "rtHostConstCall";
+
+}  // namespace
+
+// (Math/PI) reads the static field, as Clojure's compiler takes a call of
+// a field with no arguments; with arguments it looks for a method of that
+// name, which the classes pellux knows do not have.
+void Translation::writeHostConstantCall(const CljVal& head, std::span<const CljVal> args, const CljVal& form) {
+  if (args.empty()) return writeSymbol(head, form);
+  const std::string_view name = head.symName();
+  const std::size_t slash = name.find('/');
+  fail(form, "No matching method " + std::string(name.substr(slash + 1)) + " found taking " +
+                 std::to_string(args.size()) + " args for class java.lang." + std::string(name.substr(0, slash)));
+}
+
 void Translation::writeCall(const CljVal& form) {
   const auto items = form.items();
   const CljVal& head = items[0];
   const auto args = items.subspan(1);
   if (head.kind == ckSymbol) {
     const Resolved resolved = resolve(head);
+    if (resolved.kind == Resolved::builtinName && resolved.builtin->nimName == hostConstantProc) {
+      return writeHostConstantCall(head, args, form);
+    }
     if (resolved.kind == Resolved::builtinName) return writeBuiltinCall(*resolved.builtin, args, form);
     if (resolved.kind == Resolved::globalName && resolved.global->kind == GlobalKind::staticFn &&
         resolved.global->shape.takes(args.size())) {

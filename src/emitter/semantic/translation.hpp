@@ -325,6 +325,7 @@ struct Translation {
   // ---- expressions (expressions.cpp) ----
   void writeExpr(const CljVal& form);
   void writeCall(const CljVal& form);
+  void writeHostConstantCall(const CljVal& head, std::span<const CljVal> args, const CljVal& form);
   void writeFold(const Builtin& builtin, const CljVal& form);
   void writeStaticCall(const Global& global, std::span<const CljVal> args);
   void writeBuiltinCall(const Builtin& builtin, std::span<const CljVal> args, const CljVal& form);
@@ -341,6 +342,9 @@ struct Translation {
   // its module-level `let`, writeConstructor the expression that builds it
   // (inside a quote when `quoted`).
   bool isConstant(const CljVal& form);
+  std::function<bool(const CljVal&)> constantTest() {
+    return [this](const CljVal& form) { return isConstant(form); };
+  }
   void writeConstant(const CljVal& form, bool quoted);
   void writeConstructor(const CljVal& form, bool quoted);
   // A vector, map or set with elements evaluated in source order.
