@@ -558,6 +558,12 @@ TEST(SemanticErrors, MessagesAndPositions) {
       {"(throw)", "Too few arguments to throw, throw expects a single Throwable instance", 0},
       {"(var nowhere)", "Unable to resolve var: nowhere in this context", 5},
       {"(println when)", "Can't take value of a macro: #'clojure.core/when", 9},
+      // binding and set! give values to vars only.
+      {"(binding [nowhere 1] 2)", "Unable to resolve symbol: nowhere", 10},
+      {"(defn f [] 1) (binding [f (fn [] 2)] (f))", "Can't dynamically bind non-dynamic var: user/f", 24},
+      {"(let [x 1] (set! x 2))", "Cannot assign to non-mutable: x", 17},
+      {"(set! \"x\" 2)", "Invalid assignment target", 6},
+      {"(def x 1) (set! x)", "Malformed assignment, expecting (set! target val)", 10},
   };
   for (const ErrorCase& row : cases) {
     SCOPED_TRACE(row.source);

@@ -161,6 +161,11 @@ proc rtFlush*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtFlushWriter(rtWriterOf(rtOut, pos))
   rtNil
 
+proc rtNewline*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtLibArgs(args, 0, 0, "clojure.core/newline", pos)
+  rtWriteOut("\n", pos)
+  rtNil
+
 proc rtMFlush*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 1, 1, ".flush", pos)
   rtFlushWriter(rtWriterOf(args[0], pos))

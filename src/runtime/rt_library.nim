@@ -210,6 +210,7 @@ let rtLibraryTable* = [
   rtL("slurp", rtSlurp, 1, -1),
   rtL("spit", rtSpit, 2, -1),
   rtL("flush", rtFlush, 0, 0),
+  rtL("newline", rtNewline, 0, 0),
   rtL("clojure.java.io/reader", rtIoReader, 1, -1),
   rtL("java.io.BufferedReader.", rtNewBufferedReader, 1, 2),
   rtL("java.io.StringWriter.", rtNewStringWriter, 0, 0),

@@ -291,6 +291,7 @@ constexpr auto libraryBuiltins = std::to_array<Builtin>({
     {"slurp", "rtSlurp", false, false, ""},
     {"spit", "rtSpit", false, false, ""},
     {"flush", "rtFlush", false, false, ""},
+    {"newline", "rtNewline", false, false, ""},
     {"clojure.java.io/reader", "rtIoReader", false, false, ""},
     {"java.io.BufferedReader.", "rtNewBufferedReader", false, false, ""},
     {"java.io.StringWriter.", "rtNewStringWriter", false, false, ""},
