@@ -181,6 +181,27 @@ proc rtMWrite*(args: openArray[RtVal], pos: RtPos): RtVal =
   else: rtCastError(args[1], "java.lang.String", pos)
   rtNil
 
+# System/out and System/err, the streams beneath *out* and *err*: what
+# their .print and .println write goes there whatever *out* is bound to.
+let rtSystemOut = rtWriterVal(stdout, "java.io.PrintStream")
+let rtSystemErr = rtWriterVal(stderr, "java.io.PrintStream")
+
+# (.print stream x) and (.println stream x?): x as String.valueOf gives it.
+proc rtStreamPrint(args: openArray[RtVal], name: string, newline: bool, pos: RtPos) =
+  rtLibArgs(args, (if newline: 1 else: 2), 2, name, pos)
+  let w = rtWriterOf(args[0], pos)
+  var text = (if args.len < 2: "" elif args[1].kind == rtkNil: "null" else: rtToStr(args[1]))
+  if newline: text.add '\n'
+  rtWriteText(w, text)
+
+proc rtMPrint*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtStreamPrint(args, ".print", false, pos)
+  rtNil
+
+proc rtMPrintln*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtStreamPrint(args, ".println", true, pos)
+  rtNil
+
 # (.close x) on what with-open opens: a file reader lets its file go; the
 # standard streams stay open for the rest of the program.
 proc rtMClose*(args: openArray[RtVal], pos: RtPos): RtVal =

@@ -218,6 +218,8 @@ let rtLibraryTable* = [
   rtL(".write", rtMWrite, 2, 2),
   rtL(".flush", rtMFlush, 1, 1),
   rtL(".close", rtMClose, 1, 1),
+  rtL(".print", rtMPrint, 2, 2),
+  rtL(".println", rtMPrintln, 1, 2),
   # casts and arithmetic
   rtL("double", rtDoubleCast, 1, 1),
   rtL("float", rtFloatCast, 1, 1),
@@ -260,6 +262,8 @@ proc rtHostConstCall*(args: openArray[RtVal], pos: RtPos): RtVal =
 proc rtLibraryBuiltin(name: string): RtVal =
   for k in 0 ..< rtLibraryTable.len:
     if rtLibraryTable[k].name == name: return rtLibraryFns[k]
+  if name == "System/out": return rtSystemOut
+  if name == "System/err": return rtSystemErr
   var res: RtHostNum
   if rtHostConstant(name, res): return rtFromHostNum(res)
   rtThrow("IllegalArgumentException", "Unable to resolve symbol: " & name, 0)

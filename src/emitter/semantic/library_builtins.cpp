@@ -299,6 +299,8 @@ constexpr auto libraryBuiltins = std::to_array<Builtin>({
     {".write", "rtMWrite", false, false, ""},
     {".flush", "rtMFlush", false, false, ""},
     {".close", "rtMClose", false, false, ""},
+    {".print", "rtMPrint", false, false, ""},
+    {".println", "rtMPrintln", false, false, ""},
     {"double", "rtDoubleCast", false, false, ""},
     {"float", "rtFloatCast", false, false, ""},
     {"byte", "rtByteCast", false, false, ""},
@@ -332,6 +334,8 @@ constexpr auto libraryBuiltins = std::to_array<Builtin>({
     {"Double/POSITIVE_INFINITY", "rtHostConstCall", false, false, ""},
     {"Double/NEGATIVE_INFINITY", "rtHostConstCall", false, false, ""},
     {"Double/NaN", "rtHostConstCall", false, false, ""},
+    {"System/out", "rtHostConstCall", false, false, ""},
+    {"System/err", "rtHostConstCall", false, false, ""},
 });
 
 }  // namespace
