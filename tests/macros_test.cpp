@@ -293,6 +293,10 @@ TEST(Macros, ErrorsAndState) {
        "(let* [s__1 (new java.io.StringWriter)] (let* [binding__2 s__1 outer__3 clojure.core/*out*] "
        "(set! clojure.core/*out* binding__2) (try (print 1) (clojure.core/str s__1) "
        "(finally (set! clojure.core/*out* outer__3)))))"},
+      {"(with-in-str \"a\" (read-line))",
+       "(let* [s__1 (new clojure.lang.LineNumberingPushbackReader (new java.io.StringReader \"a\"))] "
+       "(try (let* [binding__2 s__1 outer__3 clojure.core/*in*] (set! clojure.core/*in* binding__2) "
+       "(try (read-line) (finally (set! clojure.core/*in* outer__3)))) (finally (. s__1 close))))"},
       // The last opened is closed first.
       {"(with-open [r (open a) w (open r)] (use r w))",
        "(let* [r (open a)] (try (let* [w (open r)] (try (use r w) (finally (. w close)))) (finally (. r close))))"},

@@ -385,6 +385,19 @@ TEST(SemanticForms, FunctionsOfSeveralAritiesAndLetfn) {
 
 // try is Nim's try: each catch takes the exceptions of its class and its
 // subclasses, the others go on; case* compares with = constant by constant.
+// Each method call names its own target, however many a form holds, and
+// a target that needs statements is their value.
+TEST(SemanticForms, MethodCallsTakeTheirOwnTargets) {
+  EXPECT_EQ(bodyOf("(let [a \"x\" b \"y\"] (println (.toUpperCase a) (.toUpperCase b)))"),
+            "  block:\n"
+            "    let a = literal\n"
+            "    let b = literal_2\n"
+            "    discard rtPrintln(rtMToUpperCase([a], 65565), rtMToUpperCase([b], 65582), 65556)\n");
+  EXPECT_EQ(bodyOf("(println (.println System/out 1) (.println System/err 2))"),
+            "  discard rtPrintln(rtMPrintln([rtBuiltin(\"System/out\"), rtInt(1)], 65546), "
+            "rtMPrintln([rtBuiltin(\"System/err\"), rtInt(2)], 65570), 65537)\n");
+}
+
 TEST(SemanticForms, TryAndCase) {
   EXPECT_EQ(bodyOf("(println (try (/ 1 0) (catch ArithmeticException e (.getMessage e)) (finally (println 2))))"),
             "  block:\n"

@@ -4,13 +4,17 @@
 # readers and writers that scripts call, and *command-line-args*. The
 # writers and *out* and *err* are rt_print's, which prints through them.
 #
-# Every reader of standard input reads through the one C stream, so that
-# read-line and a line-seq over (BufferedReader. *in*) take turns on the
-# same lines as they do in Clojure, where the reader of *in* has read ahead.
+# A reader made over another reader reads through it, and every reader of
+# standard input through the one C stream, so that read-line and a
+# line-seq over (BufferedReader. *in*) take turns on the same lines as they
+# do in Clojure.
 
 type
   RtReader = ref object of RtObject
-    file: File
+    file: File                          # a file or standard input, or nil
+    source: RtReader                    # the reader it reads through, or nil
+    text: string                        # a StringReader's, read from `at` on
+    at: int
     cls: string
     own: bool                           # a file it opened, which .close closes
     closed: bool
@@ -29,13 +33,34 @@ method rtObjClass(o: RtReader): string {.locks: "unknown".} = o.cls
 proc rtReaderVal(file: File, cls: string, own: bool): RtVal =
   RtVal(kind: rtkObject, obj: RtReader(file: file, cls: cls, own: own))
 
+# The reader that holds the input of `r`: a file, or a string.
+proc rtInputOf(r: RtReader): RtReader =
+  result = r
+  while result.source != nil: result = result.source
+
+proc rtGetChar(r: RtReader): cint =
+  if r.file != nil: return rtCGetc(r.file)
+  if r.at >= r.text.len: return rtEof
+  result = cint(r.text[r.at])
+  inc r.at
+
+proc rtUngetChar(r: RtReader, c: cint) =
+  if r.file != nil: discard rtCUngetc(c, r.file) else: dec r.at
+
 # *in*, which binding may rebind to another reader.
 var rtIn* = rtReaderVal(stdin, "clojure.lang.LineNumberingPushbackReader", false)
+
+# A reader is closed when it or one it reads through is.
+proc rtCheckOpen(r: RtReader, pos: RtPos) =
+  var each = r
+  while each != nil:
+    if each.closed: rtThrow("IOException", "Stream closed", pos)
+    each = each.source
 
 proc rtReaderOf(v: RtVal, pos: RtPos): RtReader =
   if v.kind == rtkObject and v.obj of RtReader:
     let r = RtReader(v.obj)
-    if r.closed: rtThrow("IOException", "Stream closed", pos)
+    rtCheckOpen(r, pos)
     return r
   rtCastError(v, "java.io.Reader", pos)
 
@@ -57,19 +82,19 @@ proc rtOpenRead(path: string, pos: RtPos): File =
 
 # One line without its end, which is "\n", "\r\n" or a lone "\r" as for
 # BufferedReader.readLine; false at the end of the input.
-proc rtReadLineFrom(f: File, line: var string): bool =
+proc rtReadLineFrom(r: RtReader, line: var string): bool =
   line.setLen(0)
-  var c = rtCGetc(f)
+  var c = rtGetChar(r)
   if c == rtEof: return false
   while c != rtEof and c != cint('\n') and c != cint('\r'):
     line.add char(c)
-    c = rtCGetc(f)
+    c = rtGetChar(r)
   if c == cint('\r'):
-    let after = rtCGetc(f)
-    if after != rtEof and after != cint('\n'): discard rtCUngetc(after, f)
+    let after = rtGetChar(r)
+    if after != rtEof and after != cint('\n'): rtUngetChar(r, after)
   true
 
-proc rtReadRest(f: File): string =
+proc rtReadFile(f: File): string =
   var chunk: array[1 shl 14, char]
   while true:
     let n = f.readBuffer(addr chunk[0], chunk.len)
@@ -78,9 +103,15 @@ proc rtReadRest(f: File): string =
     result.setLen(at + n)
     copyMem(addr result[at], addr chunk[0], n)
 
+proc rtReadRest(r: RtReader): string =
+  let input = rtInputOf(r)
+  if input.file != nil: return rtReadFile(input.file)
+  result = input.text[min(input.at, input.text.len) .. ^1]
+  input.at = input.text.len
+
 proc rtNextLine(r: RtReader): RtVal =
   var line = ""
-  if rtReadLineFrom(r.file, line): rtStr(line) else: rtNil
+  if rtReadLineFrom(rtInputOf(r), line): rtStr(line) else: rtNil
 
 proc rtReadLine*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 0, 0, "clojure.core/read-line", pos)
@@ -92,7 +123,7 @@ proc rtMReadLine*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 # (line-seq rdr): the first line at once, the rest as the seq is walked.
 proc rtLinesOf(r: RtReader, pos: RtPos): RtVal =
-  if r.closed: rtThrow("IOException", "Stream closed", pos)
+  rtCheckOpen(r, pos)
   let line = rtNextLine(r)
   if line.kind == rtkNil: return rtNil
   rtConsCell(line, rtLazy(proc (): RtVal = rtLinesOf(r, pos)))
@@ -103,9 +134,10 @@ proc rtLineSeq*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 # (clojure.java.io/reader x) and (java.io.BufferedReader. rdr): a reader
 # of a file named by a string, or one more reader over another's input.
-proc rtBufferedOver(v: RtVal, pos: RtPos): RtVal =
-  let r = rtReaderOf(v, pos)
-  rtReaderVal(r.file, "java.io.BufferedReader", false)
+proc rtReaderOver(v: RtVal, cls: string, pos: RtPos): RtVal =
+  RtVal(kind: rtkObject, obj: RtReader(source: rtReaderOf(v, pos), cls: cls))
+
+proc rtBufferedOver(v: RtVal, pos: RtPos): RtVal = rtReaderOver(v, "java.io.BufferedReader", pos)
 
 proc rtIoReader*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 1, -1, "clojure.java.io/reader", pos)
@@ -116,6 +148,15 @@ proc rtIoReader*(args: openArray[RtVal], pos: RtPos): RtVal =
 proc rtNewBufferedReader*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 1, 2, "java.io.BufferedReader.", pos)
   rtBufferedOver(args[0], pos)
+
+proc rtNewLineNumberingReader*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtLibArgs(args, 1, 2, "clojure.lang.LineNumberingPushbackReader.", pos)
+  rtReaderOver(args[0], "clojure.lang.LineNumberingPushbackReader", pos)
+
+# (java.io.StringReader. s), which with-in-str reads *in* from.
+proc rtNewStringReader*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtLibArgs(args, 1, 1, "java.io.StringReader.", pos)
+  RtVal(kind: rtkObject, obj: RtReader(text: rtStringArg(args[0], pos), cls: "java.io.StringReader"))
 
 proc rtNewStringWriter*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 0, 0, "java.io.StringWriter.", pos)
@@ -128,8 +169,8 @@ proc rtSlurp*(args: openArray[RtVal], pos: RtPos): RtVal =
   if args[0].kind == rtkString:
     let f = rtOpenRead(args[0].str.s, pos)
     defer: discard rtCFclose(f)
-    return rtStr(rtReadRest(f))
-  rtStr(rtReadRest(rtReaderOf(args[0], pos).file))
+    return rtStr(rtReadFile(f))
+  rtStr(rtReadRest(rtReaderOf(args[0], pos)))
 
 proc rtHasOption(args: openArray[RtVal], at: int, name: string, pos: RtPos): bool =
   var k = at
@@ -208,9 +249,12 @@ proc rtMClose*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 1, 1, ".close", pos)
   let v = args[0]
   if v.kind == rtkObject and v.obj of RtReader:
-    let r = RtReader(v.obj)
-    if r.own and not r.closed: discard rtCFclose(r.file)
-    r.closed = true
+    # Closing a reader closes the ones it reads through, as in Java.
+    var r = RtReader(v.obj)
+    while r != nil:
+      if r.own and not r.closed: discard rtCFclose(r.file)
+      r.closed = true
+      r = r.source
   elif v.kind == rtkObject and v.obj of RtWriter:
     rtFlushWriter(RtWriter(v.obj))
   else:

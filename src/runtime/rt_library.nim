@@ -214,6 +214,8 @@ let rtLibraryTable* = [
   rtL("clojure.java.io/reader", rtIoReader, 1, -1),
   rtL("java.io.BufferedReader.", rtNewBufferedReader, 1, 2),
   rtL("java.io.StringWriter.", rtNewStringWriter, 0, 0),
+  rtL("java.io.StringReader.", rtNewStringReader, 1, 1),
+  rtL("clojure.lang.LineNumberingPushbackReader.", rtNewLineNumberingReader, 1, 2),
   rtL(".readLine", rtMReadLine, 1, 1),
   rtL(".write", rtMWrite, 2, 2),
   rtL(".flush", rtMFlush, 1, 1),

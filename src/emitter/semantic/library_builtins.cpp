@@ -295,6 +295,8 @@ constexpr auto libraryBuiltins = std::to_array<Builtin>({
     {"clojure.java.io/reader", "rtIoReader", false, false, ""},
     {"java.io.BufferedReader.", "rtNewBufferedReader", false, false, ""},
     {"java.io.StringWriter.", "rtNewStringWriter", false, false, ""},
+    {"java.io.StringReader.", "rtNewStringReader", false, false, ""},
+    {"clojure.lang.LineNumberingPushbackReader.", "rtNewLineNumberingReader", false, false, ""},
     {".readLine", "rtMReadLine", false, false, ""},
     {".write", "rtMWrite", false, false, ""},
     {".flush", "rtMFlush", false, false, ""},

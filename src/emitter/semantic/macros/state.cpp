@@ -1,5 +1,5 @@
 // delay, the binding of dynamic vars, and the forms over it and over what
-// a program opens: with-out-str and with-open. (Atoms, volatiles and the
+// a program opens: with-out-str, with-in-str and with-open. (Atoms, volatiles and the
 // rest of state are functions.)
 #include "emitter/semantic/macros/families.hpp"
 
@@ -55,6 +55,17 @@ CljVal expandWithOutStr(const CljVal& form, const Expansion& ex) {
                           ex.call("clojure.core/binding", body.items())});
 }
 
+// (with-in-str s body*): the body reads *in* from the string.
+CljVal expandWithInStr(const CljVal& form, const Expansion& ex) {
+  const auto args = argsOf(form);
+  const CljVal reader = ex.gensym("s");
+  const CljVal opened = ex.call("new", {ex.symbol("clojure.lang.LineNumberingPushbackReader"),
+                                        ex.call("new", {ex.symbol("java.io.StringReader"), args[0]})});
+  FormList body;
+  body.add(ex.vector({ex.symbol("clojure.core/*in*"), reader})).add(args.subspan(1));
+  return ex.call("clojure.core/with-open", {ex.vector({reader, opened}), ex.call("clojure.core/binding", body.items())});
+}
+
 // (with-open [name init ...] body*): each init bound in turn, and closed
 // when the forms after it end, by a value or an exception, the last opened
 // first.
@@ -94,6 +105,7 @@ constexpr Macro macros[] = {
     {"delay", expandDelay},
     {"binding", expandBinding, 1},
     {"with-out-str", expandWithOutStr},
+    {"with-in-str", expandWithInStr, 1},
     {"with-open", expandWithOpen, 1},
 };
 
