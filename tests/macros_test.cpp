@@ -283,6 +283,24 @@ TEST(Macros, ErrorsAndState) {
        "(if ok nil (throw (new AssertionError (clojure.core/str \"Assert failed: \" \"why\" \"\n\" "
        "(clojure.core/pr-str (quote ok))))))"},
       {"(delay (f) 1)", "(new clojure.lang.Delay (fn* ([] (f) 1)))"},
+      // Every value before any var takes its own; the old values come back
+      // however the body ends.
+      {"(binding [*a* (f) *b* *a*] (g) *b*)",
+       "(let* [binding__1 (f) binding__3 *a* outer__2 *a* outer__4 *b*] (set! *a* binding__1) "
+       "(set! *b* binding__3) (try (g) *b* (finally (set! *a* outer__2) (set! *b* outer__4))))"},
+      {"(binding [] x)", "(let* [] (try x (finally)))"},
+      {"(with-out-str (print 1))",
+       "(let* [s__1 (new java.io.StringWriter)] (let* [binding__2 s__1 outer__3 clojure.core/*out*] "
+       "(set! clojure.core/*out* binding__2) (try (print 1) (clojure.core/str s__1) "
+       "(finally (set! clojure.core/*out* outer__3)))))"},
+      {"(with-in-str \"a\" (read-line))",
+       "(let* [s__1 (new clojure.lang.LineNumberingPushbackReader (new java.io.StringReader \"a\"))] "
+       "(try (let* [binding__2 s__1 outer__3 clojure.core/*in*] (set! clojure.core/*in* binding__2) "
+       "(try (read-line) (finally (set! clojure.core/*in* outer__3)))) (finally (. s__1 close))))"},
+      // The last opened is closed first.
+      {"(with-open [r (open a) w (open r)] (use r w))",
+       "(let* [r (open a)] (try (let* [w (open r)] (try (use r w) (finally (. w close)))) (finally (. r close))))"},
+      {"(with-open [] (f) 2)", "(do (f) 2)"},
       {"(ns my.app \"A doc.\" {:author \"me\"} (:require [clojure.string :as str]))",
        "(do (clojure.core/in-ns (quote my.app)) (clojure.core/require (quote [clojure.string :as str])))"},
       {"(ns my.app (:require [clojure.string :as str]) (:gen-class))",
@@ -336,6 +354,12 @@ TEST(Macros, MalformedCallsAreLocatedErrors) {
       {"(let [a/b 1] a)", "1:7: Can't let qualified name: a/b"},
       {"(let [[a & b c] v] a)", "1:14: Unsupported binding form, only :as can follow & parameter"},
       {"(loop [a] a)", "1:7: loop requires an even number of forms in binding vector"},
+      {"(binding x 1)", "1:10: binding requires a vector for its binding"},
+      {"(binding [a] 1)", "1:10: binding requires an even number of forms in binding vector"},
+      {"(binding [[a] 1] a)", "1:11: binding requires a symbol for each var"},
+      {"(with-open [r] r)", "1:12: with-open requires an even number of forms in binding vector"},
+      {"(with-open [[a] 1] a)", "1:1: with-open only allows Symbols in bindings"},
+      {"(with-open r r)", "1:12: with-open requires a vector for its binding"},
       {"(doseq [x] x)", "1:8: doseq requires an even number of forms in binding vector"},
       {"(doseq [x xs :until 1] x)", "1:14: Invalid 'doseq' keyword :until"},
       {"(for [x xs :until 1] x)", "1:12: Invalid 'for' keyword :until"},

@@ -385,6 +385,19 @@ TEST(SemanticForms, FunctionsOfSeveralAritiesAndLetfn) {
 
 // try is Nim's try: each catch takes the exceptions of its class and its
 // subclasses, the others go on; case* compares with = constant by constant.
+// Each method call names its own target, however many a form holds, and
+// a target that needs statements is their value.
+TEST(SemanticForms, MethodCallsTakeTheirOwnTargets) {
+  EXPECT_EQ(bodyOf("(let [a \"x\" b \"y\"] (println (.toUpperCase a) (.toUpperCase b)))"),
+            "  block:\n"
+            "    let a = literal\n"
+            "    let b = literal_2\n"
+            "    discard rtPrintln(rtMToUpperCase([a], 65565), rtMToUpperCase([b], 65582), 65556)\n");
+  EXPECT_EQ(bodyOf("(println (.println System/out 1) (.println System/err 2))"),
+            "  discard rtPrintln(rtMPrintln([rtBuiltin(\"System/out\"), rtInt(1)], 65546), "
+            "rtMPrintln([rtBuiltin(\"System/err\"), rtInt(2)], 65570), 65537)\n");
+}
+
 TEST(SemanticForms, TryAndCase) {
   EXPECT_EQ(bodyOf("(println (try (/ 1 0) (catch ArithmeticException e (.getMessage e)) (finally (println 2))))"),
             "  block:\n"
@@ -563,6 +576,12 @@ TEST(SemanticErrors, MessagesAndPositions) {
       {"(throw)", "Too few arguments to throw, throw expects a single Throwable instance", 0},
       {"(var nowhere)", "Unable to resolve var: nowhere in this context", 5},
       {"(println when)", "Can't take value of a macro: #'clojure.core/when", 9},
+      // binding and set! give values to vars only.
+      {"(binding [nowhere 1] 2)", "Unable to resolve symbol: nowhere", 10},
+      {"(defn f [] 1) (binding [f (fn [] 2)] (f))", "Can't dynamically bind non-dynamic var: user/f", 24},
+      {"(let [x 1] (set! x 2))", "Cannot assign to non-mutable: x", 17},
+      {"(set! \"x\" 2)", "Invalid assignment target", 6},
+      {"(def x 1) (set! x)", "Malformed assignment, expecting (set! target val)", 10},
   };
   for (const ErrorCase& row : cases) {
     SCOPED_TRACE(row.source);

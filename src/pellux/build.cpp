@@ -136,6 +136,8 @@ Executable buildExecutable(const BuildDirectory& directory, const BuildTarget& t
   return program;
 }
 
-int runExecutable(const Executable& program) { return execProgram(program.fd(), program.path()); }
+int runExecutable(const Executable& program, std::span<const std::string> args) {
+  return execProgram(program.fd(), program.path(), args);
+}
 
 }  // namespace pellux

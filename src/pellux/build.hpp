@@ -28,6 +28,7 @@
 // "Error: Interrupted by SIGINT" (or the signal's own name).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -122,8 +123,7 @@ class Executable {
 Executable buildExecutable(const BuildDirectory& directory, const BuildTarget& target, const std::string& command,
                            NimOutput output, const SlowNotice* notice = nullptr);
 
-// Runs the program with no arguments and waits: its status as execCmd gives
-// it.
-int runExecutable(const Executable& program);
+// Runs the program with `args` and waits: its status as execCmd gives it.
+int runExecutable(const Executable& program, std::span<const std::string> args = {});
 
 }  // namespace pellux

@@ -54,7 +54,8 @@ int dispatch(const std::vector<std::string>& args, LoadedSource& source) {
   } else if (command == "build") {
     buildFile(input, args.size() >= 3 ? args[2] : changeFileExt(input, "nim"), source);
   } else if (command == "exec") {
-    execFile(input, source, rebuild);
+    // What follows the file is the program's own.
+    execFile(input, source, rebuild, std::span(args).subspan(inputAt + 1));
   } else {
     readCommand(input, source);
   }

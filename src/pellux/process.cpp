@@ -350,11 +350,13 @@ int execCmd(const std::string& commandLine, const ChildSetup& setup) {
   return runChild(launch);
 }
 
-int execProgram(int fd, const std::string& path) {
-  const char* const argv[] = {path.c_str(), nullptr};
+int execProgram(int fd, const std::string& path, std::span<const std::string> args) {
+  std::vector<const char*> argv = {path.c_str()};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
   char start[2] = {};
   const bool isScript = ::pread(fd, start, sizeof start, 0) == 2 && start[0] == '#' && start[1] == '!';
-  return runChild(Launch{argv, fd, isScript});
+  return runChild(Launch{argv.data(), fd, isScript});
 }
 
 void endBySignal(int signal, bool wholeGroup) {

@@ -10,6 +10,7 @@
 // pipeline.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,9 +54,9 @@ struct ChildSetup {
 // The stops described above are thrown as a CommandStop with its signal.
 int execCmd(const std::string& commandLine, const ChildSetup& setup = {});
 
-// Runs the executable open at `fd` as `path`, without arguments, and waits;
-// the status as for execCmd.
-int execProgram(int fd, const std::string& path);
+// Runs the executable open at `fd` as `path`, with `args` after its name,
+// and waits; the status as for execCmd.
+int execProgram(int fd, const std::string& path, std::span<const std::string> args = {});
 
 // Ends the process by `signal`, with its default action (for a command that
 // was interrupted, after its line has been written), sent to the whole

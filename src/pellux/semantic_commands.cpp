@@ -81,7 +81,7 @@ void buildFile(const std::string& input, const std::string& output, LoadedSource
   printLine("Generated: " + printable(output));
 }
 
-void execFile(const std::string& input, LoadedSource& source, bool rebuild) {
+void execFile(const std::string& input, LoadedSource& source, bool rebuild, std::span<const std::string> programArgs) {
   const BuildTarget target = planBuild(getTempDir(), splitFile(input).name, "_exec");
   loadSource(input, source);
   const std::unique_ptr<SemanticEmitter> emitter = semanticModule(source);
@@ -90,7 +90,7 @@ void execFile(const std::string& input, LoadedSource& source, bool rebuild) {
   const ExecRequest request{input, target.tempDir, module, runtimeModuleText(), rebuild,
                             cacheLimitBytes(std::getenv("PELLUX_EXEC_CACHE_MB")), runtimeSeedDirectory()};
   const Executable program = execExecutable(directory, request);
-  const int status = runExecutable(program);
+  const int status = runExecutable(program, programArgs);
   // Status 1 is the program's own located error report, which says it all.
   if (status == 1) throw CommandStop{""};
   if (status != 0) throw CommandStop{"Execution failed"};

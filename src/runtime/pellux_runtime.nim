@@ -112,6 +112,7 @@ include rt_seqlib
 include rt_hostlib
 include rt_stringlib
 include rt_setwalk
+include rt_io
 include rt_library
 
 # ---------------------------------------------------------------- the program
@@ -244,6 +245,7 @@ proc rtRunProgram*(sourcePath: string, body: proc ()) =
   # it, so that a program that is interrupted or killed has still written
   # every line it printed. (glibc takes the size only with a buffer given.)
   if rtIsatty(1) == 0: discard rtSetvbuf(stdout, allocShared(1 shl 16), rtLineBuffered, csize_t(1 shl 16))
+  rtTakeCommandLine()
   try:
     body()
   except RtError as e:

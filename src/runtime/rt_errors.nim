@@ -38,6 +38,8 @@ const rtThrowableClasses = [
   ("ClassCastException", "RuntimeException", "java.lang."),
   ("UnsupportedOperationException", "RuntimeException", "java.lang."),
   ("ExceptionInfo", "RuntimeException", "clojure.lang."),
+  ("IOException", "Exception", "java.io."),
+  ("FileNotFoundException", "IOException", "java.io."),
 ]
 
 proc rtClassEntry(cls: string): int =

@@ -204,6 +204,24 @@ let rtLibraryTable* = [
   rtL("System/currentTimeMillis", rtCurrentTimeMillis, 0, 0),
   rtL("System/nanoTime", rtNanoTime, 0, 0),
   rtL("Thread/sleep", rtThreadSleep, 1, 2),
+  # input and output
+  rtL("read-line", rtReadLine, 0, 0),
+  rtL("line-seq", rtLineSeq, 1, 1),
+  rtL("slurp", rtSlurp, 1, -1),
+  rtL("spit", rtSpit, 2, -1),
+  rtL("flush", rtFlush, 0, 0),
+  rtL("newline", rtNewline, 0, 0),
+  rtL("clojure.java.io/reader", rtIoReader, 1, -1),
+  rtL("java.io.BufferedReader.", rtNewBufferedReader, 1, 2),
+  rtL("java.io.StringWriter.", rtNewStringWriter, 0, 0),
+  rtL("java.io.StringReader.", rtNewStringReader, 1, 1),
+  rtL("clojure.lang.LineNumberingPushbackReader.", rtNewLineNumberingReader, 1, 2),
+  rtL(".readLine", rtMReadLine, 1, 1),
+  rtL(".write", rtMWrite, 2, 2),
+  rtL(".flush", rtMFlush, 1, 1),
+  rtL(".close", rtMClose, 1, 1),
+  rtL(".print", rtMPrint, 2, 2),
+  rtL(".println", rtMPrintln, 1, 2),
   # casts and arithmetic
   rtL("double", rtDoubleCast, 1, 1),
   rtL("float", rtFloatCast, 1, 1),
@@ -247,6 +265,8 @@ proc rtHostConstCall*(args: openArray[RtVal], pos: RtPos): RtVal =
 proc rtLibraryBuiltin(name: string): RtVal =
   for k in 0 ..< rtLibraryTable.len:
     if rtLibraryTable[k].name == name: return rtLibraryFns[k]
+  if name == "System/out": return rtSystemOut
+  if name == "System/err": return rtSystemErr
   var res: RtHostNum
   if rtHostConstant(name, res): return rtFromHostNum(res)
   rtThrow("IllegalArgumentException", "Unable to resolve symbol: " & name, 0)

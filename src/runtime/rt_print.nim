@@ -249,22 +249,56 @@ proc rtJoinText(buf: var string, args: openArray[RtVal], readably, newline: bool
     rtWrite(buf, a, readably)
   if newline: buf.add '\n'
 
+# ---------------------------------------------------------------- writers
+
+# A java.io.Writer: standard output or error, or a StringWriter that
+# collects the text (with-out-str's).
+type
+  RtWriter = ref object of RtObject
+    file: File                          # nil for a StringWriter
+    text: string
+    cls: string
+
+method rtObjClass(o: RtWriter): string {.locks: "unknown".} = o.cls
+method rtObjText(o: RtWriter): string {.locks: "unknown".} =
+  if o.file == nil: o.text else: o.cls & "@0"
+
+proc rtWriterVal(file: File, cls: string): RtVal =
+  RtVal(kind: rtkObject, obj: RtWriter(file: file, cls: cls))
+
+# *out* and *err*: the program's one thread's current bindings, which
+# binding sets and restores (the translation assigns these variables).
+var rtOut* = rtWriterVal(stdout, "java.io.OutputStreamWriter")
+var rtErr* = rtWriterVal(stderr, "java.io.PrintWriter")
+
+proc rtWriterOf(v: RtVal, pos: RtPos): RtWriter =
+  if v.kind == rtkObject and v.obj of RtWriter: return RtWriter(v.obj)
+  rtCastError(v, "java.io.Writer", pos)
+
+proc rtWriteText(w: RtWriter, text: string) =
+  if text.len == 0: return
+  if w.file == nil: w.text.add text
+  else: discard w.file.writeBuffer(unsafeAddr text[0], text.len)
+
+# The text to the writer bound to *out*.
+proc rtWriteOut(text: string, pos: RtPos) = rtWriteText(rtWriterOf(rtOut, pos), text)
+
 # One line buffer for print and println, reused: a fresh string per call
 # costs more than the printing. Printing calls no user code, so it is never
 # entered twice at once.
 var rtLine = newStringOfCap(256)
 
-proc rtPrintArgs(args: openArray[RtVal], newline: bool, readably = false) =
+proc rtPrintArgs(args: openArray[RtVal], newline: bool, pos: RtPos, readably = false) =
   rtLine.setLen(0)
   rtJoinText(rtLine, args, readably, newline)
-  if rtLine.len > 0: discard stdout.writeBuffer(addr rtLine[0], rtLine.len)
+  rtWriteOut(rtLine, pos)
 
 proc rtPrint*(args: openArray[RtVal], pos: RtPos): RtVal =
-  rtPrintArgs(args, false)
+  rtPrintArgs(args, false, pos)
   rtNil
 
 proc rtPrintln*(args: openArray[RtVal], pos: RtPos): RtVal =
-  rtPrintArgs(args, true)
+  rtPrintArgs(args, true, pos)
   rtNil
 
 proc rtPrint*(a: RtVal, pos: RtPos): RtVal = rtPrint([a], pos)
@@ -273,11 +307,11 @@ proc rtPrintln*(a: RtVal, pos: RtPos): RtVal = rtPrintln([a], pos)
 proc rtPrintln*(a, b: RtVal, pos: RtPos): RtVal = rtPrintln([a, b], pos)
 
 proc rtPr*(args: openArray[RtVal], pos: RtPos): RtVal =
-  rtPrintArgs(args, false, readably = true)
+  rtPrintArgs(args, false, pos, readably = true)
   rtNil
 
 proc rtPrn*(args: openArray[RtVal], pos: RtPos): RtVal =
-  rtPrintArgs(args, true, readably = true)
+  rtPrintArgs(args, true, pos, readably = true)
   rtNil
 
 template rtTextOf(name: untyped, readably, newline: bool) =

@@ -207,7 +207,7 @@ proc rtFormat*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtStr(rtFormatText(args, "clojure.core/format", pos))
 
 proc rtPrintf*(args: openArray[RtVal], pos: RtPos): RtVal =
-  stdout.write(rtFormatText(args, "clojure.core/printf", pos))
+  rtWriteOut(rtFormatText(args, "clojure.core/printf", pos), pos)
   rtNil
 
 # ---------------------------------------------------------------- String's methods

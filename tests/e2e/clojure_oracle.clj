@@ -3,8 +3,11 @@
 ;;
 ;;   clojure clojure_oracle.clj OUTDIR PROG.clj...
 ;;
-;; For PROG.clj in a directory named DIR it writes OUTDIR/DIR/PROG.out, the
-;; exact standard output, and OUTDIR/DIR/PROG.result, one of
+;; A program reads PROG.in beside it as *in* where that exists (else nothing)
+;; and has the lines of PROG.args as *command-line-args*. For PROG.clj in a
+;; directory named DIR it writes OUTDIR/DIR/PROG.out, the exact standard
+;; output, OUTDIR/DIR/PROG.stderr, what it wrote on *err*, and
+;; OUTDIR/DIR/PROG.result, one of
 ;;   ok
 ;;   throws CLASS            (then the exception's message on the next line)
 ;;   rejects CLASS           (the program was refused while being read or
@@ -37,24 +40,33 @@
     :else (let [cause (root-cause t)]
             (str "throws " (.getSimpleName (class cause)) "\n" (.getMessage cause) "\n"))))
 
+(defn- beside [path ext]
+  (io/file (clojure.string/replace path #"\.cljc?$" ext)))
+
 (defn- run-program [path]
   (let [out (StringWriter.)
-        err (StringWriter.)]
+        err (StringWriter.)
+        input (beside path ".in")
+        args (beside path ".args")]
     (remove-ns 'user)
     (let [failure (binding [*ns* (create-ns 'user)
                             *out* out
-                            *err* err]
+                            *err* err
+                            *in* (clojure.lang.LineNumberingPushbackReader.
+                                  (if (.exists input) (io/reader input) (java.io.StringReader. "")))
+                            *command-line-args* (when (.exists args) (seq (clojure.string/split-lines (slurp args))))]
                     (refer-clojure)
                     (try (load-file path) nil
                          (catch Throwable t t)))]
-      [(str out) (outcome failure)])))
+      [(str out) (str err) (outcome failure)])))
 
 (let [[outdir & programs] *command-line-args*]
   (doseq [path programs]
     (let [file (io/file path)
           dir (io/file outdir (.getName (.getParentFile (.getAbsoluteFile file))))
           stem (clojure.string/replace (.getName file) #"\.cljc?$" "")
-          [output result] (run-program path)]
+          [output errors result] (run-program path)]
       (.mkdirs dir)
       (spit (io/file dir (str stem ".out")) output)
+      (spit (io/file dir (str stem ".stderr")) errors)
       (spit (io/file dir (str stem ".result")) result))))

@@ -76,6 +76,26 @@ cmp -s out/prog.nim out/prog2.nim || fail "build: the same program gave differen
 (cd out && nim c --mm:orc -d:release --hints:off --nimcache:"$WORK/prog_nimcache" -o:prog prog.nim > ../nim.txt 2>&1) || fail "build: nim failed: $(cat nim.txt)"
 expect "build: built program's output" $'14 3\n2\ntrue true\n2 [nil s 1.5] [1 "a"]' "$(out/prog)"
 
+# A program's arguments are the words after exec's file, or the built
+# program's own; System/out is standard output whatever *out* is bound to.
+cat > args.clj <<'EOF'
+(prn *command-line-args*)
+(.println System/out (str "first: " (first *command-line-args*)))
+(binding [*out* *err*] (.println System/out "still stdout") (.println System/err [1 nil]))
+(.print System/out "end")
+(.println System/out)
+EOF
+run exec args.clj one "two words"
+expect "exec args: output" $'("one" "two words")\nfirst: one\nstill stdout\nend\n' "$out"
+expect "exec args: System/err" $'[1 nil]\n' "$err"
+run exec --rebuild args.clj --rebuild
+expect "exec --rebuild, then an argument of the program's" $'("--rebuild")\nfirst: --rebuild\nstill stdout\nend\n' "$out"
+run exec args.clj
+expect "exec without arguments" $'nil\nfirst: \nstill stdout\nend\n' "$out"
+run build args.clj out/args.nim
+(cd out && nim c --mm:orc -d:release --hints:off --nimcache:"$WORK/prog_nimcache" -o:args args.nim > ../nim.txt 2>&1) || fail "build: nim failed: $(cat nim.txt)"
+expect "build: the built program's arguments" $'("x")\nfirst: x\nstill stdout\nend' "$(out/args x 2>/dev/null)"
+
 # build's default output path, and its refusal to overwrite the input.
 run build divide.clj
 expect "build default path" $'Generated: divide.nim\n' "$out"

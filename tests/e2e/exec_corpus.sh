@@ -4,7 +4,10 @@
 # program that fails, and the whole report of a program pellux refuses.
 # Programs run several at once (EXEC_JOBS, default the number of processors
 # up to 8), in one build directory: their builds take turns on its shared nim
-# cache, and the programs then run side by side.
+# cache, and the programs then run side by side. A program reads PROG.in on
+# standard input where it exists (else nothing), takes the lines of
+# PROG.args as its arguments, and must write PROG.stderr on standard error
+# where that exists (see tests/exec/README.md).
 source "$(dirname "$0")/lib.bash"
 command -v nim >/dev/null || { echo "nim is not installed" >&2; exit 1; }
 CORPUS=$SOURCE_DIR/tests/exec
@@ -22,9 +25,14 @@ cp "$CORPUS"/errors/*.clj programs/errors/
 # NAME.stderr and NAME.status in results/ (DIR's name first for errors/),
 # NAME being FILE without its extension.
 exec_one() {
-  local key=${2%.*}
-  [ "$1" = programs ] || key=errors_$key
-  (cd "$1" && "$PELLUX" exec "$2" >"$WORK/results/$key.stdout" 2>"$WORK/results/$key.stderr")
+  local key=${2%.*} input=/dev/null args=()
+  if [ "$1" = programs ]; then
+    [ -f "$CORPUS/$key.in" ] && input=$CORPUS/$key.in
+    [ -f "$CORPUS/$key.args" ] && mapfile -t args <"$CORPUS/$key.args"
+  else
+    key=errors_$key
+  fi
+  (cd "$1" && "$PELLUX" exec "$2" "${args[@]}" <"$input" >"$WORK/results/$key.stdout" 2>"$WORK/results/$key.stderr")
   echo $? >"$WORK/results/$key.status"
 }
 
@@ -59,7 +67,9 @@ for program in "$CORPUS"/*.clj "$CORPUS"/*.cljc; do
     [ -z "$message" ] || expect "$name: message" "$message" "$said"
   else
     expect "$name: status" 0 "$(cat "$result.status")"
-    expect "$name: nothing on standard error" "" "$err"
+    said=""
+    [ -f "$CORPUS/$name.stderr" ] && IFS= read -r -d '' said <"$CORPUS/$name.stderr"
+    expect "$name: standard error" "$said" "$err"
   fi
 done
 

@@ -24,7 +24,7 @@ for program in "$CORPUS"/*.clj "$CORPUS"/*.cljc; do
       fail "$name: a failing program must end its output with a line break"
   fi
 done
-for expected in "$CORPUS"/*.out "$CORPUS"/*.fails "$CORPUS"/*.clojure; do
+for expected in "$CORPUS"/*.out "$CORPUS"/*.fails "$CORPUS"/*.clojure "$CORPUS"/*.in "$CORPUS"/*.args "$CORPUS"/*.stderr; do
   [ -f "${expected%.*}.clj" ] || [ -f "${expected%.*}.cljc" ] || fail "$(basename "$expected"): no program of that name"
 done
 for program in "$CORPUS"/errors/*.clj; do
@@ -46,6 +46,10 @@ for program in "$CORPUS"/*.clj "$CORPUS"/*.cljc; do
     [ -z "$message" ] || expect "$name: clojure's message" "$message" "$(sed -n 2p <<<"$result")"
   else
     expect "$name: clojure ends normally" "ok" "$result"
+    said=""
+    [ -f "$CORPUS/$name.stderr" ] && IFS= read -r -d '' said <"$CORPUS/$name.stderr"
+    IFS= read -r -d '' wrote <"$WORK/oracle/exec/$name.stderr"
+    expect "$name: what clojure writes on standard error" "$said" "$wrote"
   fi
 done
 for program in "$CORPUS"/errors/*.clj; do

@@ -186,7 +186,28 @@ constexpr std::size_t longestName = [] {
   return longest;
 }();
 
+struct DynamicVar {
+  std::string_view clojureName;
+  std::string_view nimName;
+};
+
+constexpr DynamicVar dynamicVars[] = {
+    {"*out*", "rtOut"},
+    {"*err*", "rtErr"},
+    {"*in*", "rtIn"},
+    {"*command-line-args*", "rtCommandLineArgs"},
+};
+
 }  // namespace
+
+std::string_view coreDynamicVar(std::string_view clojureName) {
+  constexpr std::string_view core = "clojure.core/";
+  if (clojureName.starts_with(core)) clojureName.remove_prefix(core.size());
+  for (const DynamicVar& known : dynamicVars) {
+    if (known.clojureName == clojureName) return known.nimName;
+  }
+  return {};
+}
 
 const Builtin* findBuiltin(std::string_view clojureName) {
   if (clojureName.empty()) return nullptr;

@@ -17,6 +17,12 @@ struct Builtin {
 // The builtin of that name, or nullptr.
 const Builtin* findBuiltin(std::string_view clojureName);
 
+// The dynamic vars of clojure.core that programs read and rebind with
+// binding (*out*, *err*, *in*, *command-line-args*), unqualified or in
+// clojure.core: the runtime's variable that holds the var's current value,
+// or "" for any other name.
+std::string_view coreDynamicVar(std::string_view clojureName);
+
 // The same among the library's (library_builtins.cpp), which findBuiltin
 // asks after its own.
 const Builtin* findLibraryBuiltin(std::string_view clojureName);

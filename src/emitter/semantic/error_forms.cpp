@@ -23,7 +23,7 @@ struct ThrowableClass {
   std::string_view shortName;
 };
 
-constexpr std::array<ThrowableClass, 19> throwableClasses = {{
+constexpr std::array<ThrowableClass, 21> throwableClasses = {{
     {"java.lang.Throwable", "Throwable"},
     {"java.lang.Exception", "Exception"},
     {"java.lang.Error", "Error"},
@@ -41,6 +41,8 @@ constexpr std::array<ThrowableClass, 19> throwableClasses = {{
     {"java.lang.ClassCastException", "ClassCastException"},
     {"java.lang.UnsupportedOperationException", "UnsupportedOperationException"},
     {"clojure.lang.ExceptionInfo", "ExceptionInfo"},
+    {"java.io.IOException", "IOException"},
+    {"java.io.FileNotFoundException", "FileNotFoundException"},
     {"clojure.lang.ArityException", "ArityException"},
     {"java.lang.Object", "Object"},
 }};

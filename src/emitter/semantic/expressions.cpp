@@ -244,6 +244,9 @@ void Translation::writeSymbol(const CljVal& symbol, const CljVal& where) {
       appendNimString(*out, currentNamespace);
       *out += ')';
       return;
+    case Resolved::coreVarValue:
+      *out += resolved.coreVar;
+      return;
     case Resolved::classValue:
       *out += "rtClassValue(";
       appendNimString(*out, resolved.className);

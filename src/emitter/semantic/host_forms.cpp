@@ -63,7 +63,10 @@ void writeNew(Translation& t, const CljVal& form) {
 }
 
 // (. target member args*), or (. target (member args*)): the method is the
-// builtin ".member", which takes the target first.
+// builtin ".member", which takes the target first. The target and the
+// arguments are written where they stand in the form, never copied: what
+// the translation knows of a form (its temporary, its name) is kept by its
+// place.
 void writeDot(Translation& t, const CljVal& form) {
   const auto items = form.items();
   const bool grouped = items[2].kind == ckList && !items[2].items().empty();
@@ -71,10 +74,19 @@ void writeDot(Translation& t, const CljVal& form) {
   const std::string method = "." + (member.kind == ckSymbol ? std::string(member.symName()) : printValue(member));
   const Builtin* builtin = member.kind == ckSymbol ? findBuiltin(method) : nullptr;
   if (builtin == nullptr) fail(member, "Unsupported host call: " + method);
-  std::vector<CljVal> args = {items[1]};
   const auto rest = grouped ? items[2].items().subspan(1) : items.subspan(3);
-  args.insert(args.end(), rest.begin(), rest.end());
-  t.writeBuiltinCall(*builtin, args, form);
+  const std::size_t count = 1 + rest.size();
+  const bool direct = (count == 1 && builtin->oneArgument) || (count == 2 && builtin->twoArguments);
+  *t.out += builtin->nimName;
+  *t.out += direct ? "(" : "([";
+  t.writeExpr(items[1]);
+  for (const CljVal& arg : rest) {
+    *t.out += ", ";
+    t.writeExpr(arg);
+  }
+  *t.out += direct ? ", " : "], ";
+  t.writePosition(form);
+  *t.out += ')';
 }
 
 constexpr SpecialForm forms[] = {

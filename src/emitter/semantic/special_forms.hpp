@@ -4,7 +4,7 @@
 // expression, and its static type.
 //
 // The entries live by family, each beside the functions of its forms:
-// top_level.cpp (def), control_forms.cpp (if, do, case*),
+// top_level.cpp (def, set!), control_forms.cpp (if, do, case*),
 // binding_forms.cpp (let*, loop*, recur), fn_forms.cpp (fn*, letfn*),
 // error_forms.cpp (throw, try), host_forms.cpp (new, .) and
 // expressions.cpp (quote, var); namespace_forms.cpp has in-ns and require,

@@ -213,6 +213,11 @@ Translation::Resolved Translation::resolve(const CljVal& symbol) {
   }
   if (known.builtin != nullptr) return Resolved{Resolved::builtinName, nullptr, nullptr, known.builtin};
   if (symbol.symName() == "*ns*") return Resolved{Resolved::namespaceValue};
+  if (const std::string_view nimName = coreDynamicVar(symbol.symName()); !nimName.empty()) {
+    Resolved resolved{Resolved::coreVarValue};
+    resolved.coreVar = nimName;
+    return resolved;
+  }
   // A class stands for itself, as instance? takes it.
   if (const std::string_view cls = findThrowableClass(symbol.symName()); !cls.empty()) {
     Resolved resolved{Resolved::classValue};

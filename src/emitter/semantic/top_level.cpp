@@ -142,8 +142,35 @@ void emitDef(Translation& t, const CljVal& form, Dest dest) {
   t.giveText(dest, "rtVar(" + nimString(t.qualified(global.clojureName)) + ", proc (): RtVal = " + global.ident + ")");
 }
 
+// (set! name value) gives a var its value for the rest of the binding that
+// holds it (binding restores the value it had on the way out): a var of
+// the program's own, or one of clojure.core's dynamic vars. With one
+// thread, the var's variable is its binding.
+void emitSet(Translation& t, const CljVal& form, Dest dest) {
+  const auto items = form.items();
+  if (items.size() != 3) fail(form, "Malformed assignment, expecting (set! target val)");
+  const CljVal& target = items[1];
+  if (target.kind != ckSymbol) fail(target, "Invalid assignment target");
+  const Translation::Resolved resolved = t.resolve(target);
+  std::string place;
+  switch (resolved.kind) {
+    case Translation::Resolved::coreVarValue: place = resolved.coreVar; break;
+    case Translation::Resolved::globalName:
+      if (resolved.global->kind == Translation::GlobalKind::staticFn) {
+        fail(target, "Can't dynamically bind non-dynamic var: " + t.qualified(resolved.global->clojureName));
+      }
+      place = resolved.global->ident;
+      break;
+    case Translation::Resolved::localName: fail(target, "Cannot assign to non-mutable: " + std::string(target.symName()));
+    default: fail(target, "Unable to resolve var: " + std::string(target.symName()) + " in this context");
+  }
+  t.emitTo(items[2], assignTo(place));
+  t.giveText(dest, place);
+}
+
 constexpr SpecialForm forms[] = {
     {.name = "def", .topLevel = topLevelDef, .statements = emitDef},
+    {.name = "set!", .statements = emitSet},
 };
 
 }  // namespace

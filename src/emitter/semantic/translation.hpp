@@ -256,12 +256,13 @@ struct Translation {
   // The symbol's top-level name and builtin, found on first need.
   Symbol& lookedUp(std::uint32_t index);
   struct Resolved {
-    enum Kind { localName, globalName, builtinName, classValue, namespaceValue } kind;
+    enum Kind { localName, globalName, builtinName, classValue, namespaceValue, coreVarValue } kind;
     const std::string* ident = nullptr;
     const Global* global = nullptr;
     const Builtin* builtin = nullptr;
     std::uint32_t globalIndex = none;
     std::string_view className = {};  // the runtime's short name of an exception class
+    std::string_view coreVar = {};    // the runtime's variable of a dynamic var of clojure.core
   };
   Resolved resolve(const CljVal& symbol);
   // Whether `resolve` would find the builtin of that name (neither a local
