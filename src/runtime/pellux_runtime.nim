@@ -112,6 +112,8 @@ include rt_seqlib
 include rt_hostlib
 include rt_stringlib
 include rt_setwalk
+include rt_edn
+include rt_pprint
 include rt_library
 
 # ---------------------------------------------------------------- the program
