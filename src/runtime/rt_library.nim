@@ -227,6 +227,7 @@ let rtLibraryTable* = [
   rtL("unchecked-subtract", rtUncheckedSubtract, 2, 2),
   rtL("unchecked-multiply", rtUncheckedMultiply, 2, 2),
   rtL("unchecked-dec", rtUncheckedDec, 1, 1),
+  rtL("unchecked-negate", rtUncheckedNegate, 1, 1),
   rtL("unchecked-int", rtUncheckedInt, 1, 1),
 ]
 

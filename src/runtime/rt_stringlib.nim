@@ -267,9 +267,17 @@ rtMethod(rtMCharAt, "charAt", 1, 1): rtChar(int(rtJavaCharAt(s, int(rtIndexOf(ar
 rtMethod(rtMSubstring, "substring", 1, 2):
   let a = int(rtIndexOf(args[1], pos))
   rtStr(rtJavaSubstring(s, a, (if args.len == 3: int(rtIndexOf(args[2], pos)) else: rtUnitLen(s))))
+# String.indexOf(int ch) takes a character's code as well as the
+# character.
+proc rtMethodNeedle(v: RtVal, pos: RtPos): string =
+  if v.kind == rtkInt and v.i >= 0 and v.i <= 0x10FFFF:
+    rtU8Add(result, int32(v.i))
+  else:
+    result = rtNeedleText(v, pos)
+
 rtMethod(rtMIndexOf, "indexOf", 1, 2):
-  rtInt(rtJavaIndexOf(s, rtNeedleText(args[1], pos), (if args.len == 3: int(rtIndexOf(args[2], pos)) else: 0)))
-rtMethod(rtMLastIndexOf, "lastIndexOf", 1, 1): rtInt(rtJavaLastIndexOf(s, rtNeedleText(args[1], pos)))
+  rtInt(rtJavaIndexOf(s, rtMethodNeedle(args[1], pos), (if args.len == 3: int(rtIndexOf(args[2], pos)) else: 0)))
+rtMethod(rtMLastIndexOf, "lastIndexOf", 1, 1): rtInt(rtJavaLastIndexOf(s, rtMethodNeedle(args[1], pos)))
 rtMethod(rtMContains, "contains", 1, 1): rtBool(rtJavaIndexOf(s, rtTextArg(args[1], pos)) >= 0)
 rtMethod(rtMStartsWith, "startsWith", 1, 1):
   let p = rtTextArg(args[1], pos)

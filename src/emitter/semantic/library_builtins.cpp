@@ -308,6 +308,7 @@ constexpr auto libraryBuiltins = std::to_array<Builtin>({
     {"unchecked-subtract", "rtUncheckedSubtract", false, false, ""},
     {"unchecked-multiply", "rtUncheckedMultiply", false, false, ""},
     {"unchecked-dec", "rtUncheckedDec", false, false, ""},
+    {"unchecked-negate", "rtUncheckedNegate", false, false, ""},
     {"unchecked-int", "rtUncheckedInt", false, false, ""},
     {"Math/PI", "rtHostConstCall", false, false, ""},
     {"Math/E", "rtHostConstCall", false, false, ""},
