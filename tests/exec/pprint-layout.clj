@@ -3,17 +3,17 @@
 ;; first, and a break inside breaks every block around it.
 (require '[clojure.pprint :refer [pprint]])
 
-;; vectors around the margin: 26 numbers fit, 27 and 28 do not
+;; vectors around the margin: 27 numbers fit, 28 do not
 (pprint (vec (range 26)))
 (pprint (vec (range 27)))
 (pprint (vec (range 28)))
-;; the last item decides, with the closing bracket counted
-(pprint [:aaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb :cccccccccccccccc])
-(pprint [:aaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb :ccccccccccccccccc])
-;; an inner block counts the ", " that follows it up to the next entry
-(pprint {:a 1 :b [:aaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbb :cccccc] :c 3})
-(pprint {:a 1 :b [:aaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbb :ccccc] :c 3})
-(pprint {:a 1 :b [:aaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbb :cccc] :c 3})
+;; a line of 72 characters fits, one of 73 breaks
+(pprint [:aaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb :cccccccccccc])
+(pprint [:aaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb :ccccccccccccc])
+;; a block counts the ", " after it up to the next entry: with the comma, 71
+;; characters fit and 72 break the entry
+(pprint {:a 1 :b [:aaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbb :ccccccccc] :c 3})
+(pprint {:a 1 :b [:aaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbb :cccccccccc] :c 3})
 ;; an inner break breaks the outer block too, before and after it
 (pprint [[:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb] 1 2])
 (pprint [1 2 [:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa :bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb]])
