@@ -1,7 +1,8 @@
 # Part of pellux_runtime.nim (joined to it by `include`): clojure.string,
 # the pattern functions (re-pattern re-find re-matches re-seq re-matcher
 # re-groups), format and printf, subs, and the methods of String that
-# scripts call (.toUpperCase, .length, ...), over the host pieces rt_text, rt_regex and rt_format.
+# scripts call (.toUpperCase, .length, ...), over the host pieces rt_text,
+# rt_regex and rt_format.
 
 proc rtTextArg(v: RtVal, pos: RtPos): string =
   case v.kind
