@@ -113,6 +113,8 @@ include rt_hostlib
 include rt_stringlib
 include rt_setwalk
 include rt_io
+include rt_edn
+include rt_pprint
 include rt_library
 
 # ---------------------------------------------------------------- the program

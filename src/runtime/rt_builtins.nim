@@ -47,6 +47,15 @@ proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal =
 # ---------------------------------------------------------------- variadic entries
 
 # One argument: Clojure only casts it to Number, so nil passes.
+
+# (f a) and (f a b) as rtCall makes them, through a builtin's direct
+# overload where it has one (its errors carry the call's position already).
+proc rtCall1*(f: RtVal, a: RtVal, pos: RtPos): RtVal {.inline.} =
+  if f.kind == rtkFn and f.fn.unary != nil: f.fn.unary(a, pos) else: rtCall(f, [a], pos)
+
+proc rtCall2*(f: RtVal, a, b: RtVal, pos: RtPos): RtVal {.inline.} =
+  if f.kind == rtkFn and f.fn.binary != nil: f.fn.binary(a, b, pos) else: rtCall(f, [a, b], pos)
+
 proc rtCastNumber(a: RtVal, pos: RtPos): RtVal =
   if a.kind notin {rtkNil, rtkInt, rtkBig, rtkRatio, rtkFloat}:
     rtThrow("ClassCastException", "Cannot cast " & rtClassName(a) & " to java.lang.Number", pos)
@@ -181,10 +190,14 @@ type
     minArgs*, maxArgs*: int
     one*, two*: bool
     impl*: RtEntryProc
+    unary*: RtUnaryProc
+    binary*: RtBinaryProc
 
 template rtB(cname: string, entry: untyped, lo, hi: int, direct1, direct2: bool): RtBuiltinEntry =
   RtBuiltinEntry(name: cname, nimName: astToStr(entry), minArgs: lo, maxArgs: hi,
-                 one: direct1, two: direct2, impl: entry)
+                 one: direct1, two: direct2, impl: entry,
+                 unary: (when direct1: (proc (a: RtVal, pos: RtPos): RtVal {.nimcall.} = entry(a, pos)) else: nil),
+                 binary: (when direct2: (proc (a, b: RtVal, pos: RtPos): RtVal {.nimcall.} = entry(a, b, pos)) else: nil))
 
 # Every builtin, one entry each; the emitter's own table of builtins
 # mirrors the name, Nim name and direct overloads given here.
@@ -361,12 +374,14 @@ let rtBuiltinTable* = [
   rtB("ns-name", rtNsName, 1, 1, true, false),
 ]
 
-proc rtBuiltinFn(name: string, impl: RtEntryProc): RtVal =
+proc rtBuiltinFn(entry: RtBuiltinEntry): RtVal =
+  let impl = entry.impl
   let f = proc (args: openArray[RtVal]): RtVal = impl(args, 0)
-  RtVal(kind: rtkFn, fn: RtFnData(name: "clojure.core/" & name, arity: -1, builtin: true, impl: f))
+  RtVal(kind: rtkFn, fn: RtFnData(name: "clojure.core/" & entry.name, arity: -1, builtin: true, impl: f,
+                                  unary: entry.unary, binary: entry.binary))
 
 proc rtMakeBuiltins(): seq[RtVal] =
-  for entry in rtBuiltinTable: result.add rtBuiltinFn(entry.name, entry.impl)
+  for entry in rtBuiltinTable: result.add rtBuiltinFn(entry)
 
 # The table's indices in the order of the names, for a binary search.
 proc rtSortedBuiltins(): seq[int] =

@@ -495,6 +495,11 @@ proc rtLongOf*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 proc rtIntOf*(a: RtVal, pos: RtPos): RtVal =
   if not rtNumeric(a) and a.kind != rtkChar: rtCastError(a, "java.lang.Character", pos)
+  # RT.intCast(double): checked against int's range itself, NaN is 0
+  if a.kind == rtkFloat:
+    if a.f < -2147483648.0 or a.f > 2147483647.0:
+      rtThrow("IllegalArgumentException", "Value out of range for int: " & rtToStr(a), pos)
+    return rtInt(if a.f != a.f: 0'i64 else: int64(a.f))
   let n = rtLongValue(a, pos)
   if n < int64(low(int32)) or n > int64(high(int32)): rtThrow("ArithmeticException", "integer overflow", pos)
   rtInt(n)

@@ -144,6 +144,8 @@ proc rtNameCompare(a, b: RtNameRef): int =
 # The result of compareTo, which is a difference for strings, characters,
 # keywords and symbols and -1, 0 or 1 for numbers.
 proc rtCompare(a, b: RtVal, pos: RtPos): int =
+  # two longs, what sort compares most
+  if a.kind == rtkInt and b.kind == rtkInt: return (if a.i < b.i: -1 elif a.i > b.i: 1 else: 0)
   if rtSame(a, b): return 0
   if a.kind == rtkNil: return -1
   if b.kind == rtkNil: return 1

@@ -313,6 +313,11 @@ proc rtUncheckedDec*(args: openArray[RtVal], pos: RtPos): RtVal =
   if args[0].kind == rtkInt: return rtInt(cast[int64](cast[uint64](args[0].i) - 1))
   rtDec(args[0], pos)
 
+proc rtUncheckedNegate*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtLibArgs(args, 1, 1, "clojure.core/unchecked-negate", pos)
+  if args[0].kind == rtkInt: return rtInt(cast[int64](0'u64 - cast[uint64](args[0].i)))
+  rtNegate(args[0], pos)
+
 proc rtUncheckedInt*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 1, 1, "clojure.core/unchecked-int", pos)
   let a = args[0]

@@ -156,9 +156,9 @@ proc rtMap1(f, coll: RtVal): RtVal =
     if rtIsChunkedB(s):
       let items = rtChunkItems(s)
       var mapped = newSeq[RtVal](items.len)
-      for k in 0 ..< items.len: mapped[k] = rtCall(f, [items[k]], 0)
+      for k in 0 ..< items.len: mapped[k] = rtCall1(f, items[k], 0)
       return rtChunkConsOf(mapped, rtMap1(f, rtChunkNext(s)))
-    let x = rtCall(f, [rtFirst(s, 0)], 0)
+    let x = rtCall1(f, rtFirst(s, 0), 0)
     rtConsCell(x, rtMap1(f, rtRest(s, 0))))
 
 proc rtMapN(f: RtVal, colls: seq[RtVal]): RtVal =
@@ -179,7 +179,7 @@ proc rtMapN(f: RtVal, colls: seq[RtVal]): RtVal =
 proc rtKeepWith(f, coll: RtVal, mode: RtKeepMode): RtVal =
   # What one element gives: itself or the function's result, or nothing.
   proc kept(x: RtVal, into: var RtVal): bool =
-    let r = rtCall(f, [x], 0)
+    let r = rtCall1(f, x, 0)
     case mode
     of rkmFilter: (into = x; rtTruthy(r))
     of rkmRemove: (into = x; not rtTruthy(r))
@@ -415,18 +415,39 @@ proc rtSplitWith*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 # ---------------------------------------------------------------- reduce
 
+# The seq walked a chunk at a time where it comes in chunks (range, a
+# vector, what map and filter make of them), each call direct where f is a
+# builtin of two arguments.
 proc rtReduceFrom(f, init, coll: RtVal, pos: RtPos): RtVal =
   var acc = init
-  let s = rtSeqOf(coll, pos)
-  if s.kind == rtkSeq and s.sq.shape == rssRange:
-    var x = s.sq.rfrom
-    for k in 0'i64 ..< s.sq.rcount:
-      acc = rtCall(f, [acc, rtInt(x)], pos)
+  var s = rtSeqOf(coll, pos)
+  while s.kind == rtkSeq:
+    let q = s.sq
+    case q.shape
+    of rssRange:
+      var x = q.rfrom
+      for k in 0'i64 ..< q.rcount:
+        acc = rtCall2(f, acc, rtInt(x), pos)
+        if rtIsReducedB(acc): return acc.vr.getter()
+        x += q.rstep
+      return acc
+    of rssVec:
+      for k in q.vi ..< rtVecCount(q.vec):
+        acc = rtCall2(f, acc, rtVecAt(q.vec, k), pos)
+        if rtIsReducedB(acc): return acc.vr.getter()
+      return acc
+    of rssChunk:
+      for k in q.ci ..< q.chunk.items.len:
+        acc = rtCall2(f, acc, q.chunk.items[k], pos)
+        if rtIsReducedB(acc): return acc.vr.getter()
+      s = rtSeqOf(q.after, pos)
+    of rssCons:
+      acc = rtCall2(f, acc, q.first, pos)
       if rtIsReducedB(acc): return acc.vr.getter()
-      x += s.sq.rstep
-    return acc
+      s = rtSeqOf(q.more, pos)
+    else: break
   for x in rtItems(s):
-    acc = rtCall(f, [acc, x], pos)
+    acc = rtCall2(f, acc, x, pos)
     if rtIsReducedB(acc): return acc.vr.getter()
   acc
 

@@ -91,9 +91,14 @@ let rtLibraryTable* = [
   rtL("format", rtFormat, 1, -1),
   rtL("printf", rtPrintf, 1, -1),
   rtL("re-pattern", rtRePattern, 1, 1),
-  rtL("re-find", rtReFind, 2, 2),
+  rtL("re-find", rtReFind, 1, 2),
   rtL("re-matches", rtReMatches, 2, 2),
   rtL("re-seq", rtReSeq, 2, 2),
+  rtL("re-matcher", rtReMatcher, 2, 2),
+  rtL("re-groups", rtReGroups, 1, 1),
+  rtL("read-string", rtReadString, 1, 2),
+  rtL("clojure.edn/read-string", rtEdnReadString, 1, 2),
+  rtL("clojure.pprint/pprint", rtPrettyPrint, 1, 1),
   rtL("clojure.string/join", rtStrJoin, 1, 2),
   rtL("clojure.string/split", rtStrSplit, 2, 3),
   rtL("clojure.string/split-lines", rtStrSplitLines, 1, 1),
@@ -240,6 +245,7 @@ let rtLibraryTable* = [
   rtL("unchecked-subtract", rtUncheckedSubtract, 2, 2),
   rtL("unchecked-multiply", rtUncheckedMultiply, 2, 2),
   rtL("unchecked-dec", rtUncheckedDec, 1, 1),
+  rtL("unchecked-negate", rtUncheckedNegate, 1, 1),
   rtL("unchecked-int", rtUncheckedInt, 1, 1),
 ]
 

@@ -39,8 +39,9 @@ proc rtSequence*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 proc rtEduction*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 1, -1, "clojure.core/eduction", pos)
+  # the first transform sees the elements first, as (comp xf1 xf2 ...) has it
   var v = args[^1]
-  for k in countdown(args.len - 2, 0):
+  for k in 0 .. args.len - 2:
     v = rtSequence([args[k], v], pos)
   if args.len == 1: rtSequence([args[0]], pos) else: v
 

@@ -1,7 +1,8 @@
 # Part of pellux_runtime.nim (joined to it by `include`): clojure.string,
-# the pattern functions (re-pattern re-find re-matches re-seq), format and
-# printf, subs, and the methods of String that scripts call (.toUpperCase,
-# .length, ...), over the host pieces rt_text, rt_regex and rt_format.
+# the pattern functions (re-pattern re-find re-matches re-seq re-matcher
+# re-groups), format and printf, subs, and the methods of String that
+# scripts call (.toUpperCase, .length, ...), over the host pieces rt_text,
+# rt_regex and rt_format.
 
 proc rtTextArg(v: RtVal, pos: RtPos): string =
   case v.kind
@@ -33,8 +34,47 @@ proc rtMatchValue(re: RtRegex, s: string, caps: seq[int]): RtVal =
   for g in 0 .. re.groupCount: items[g] = group(g)
   rtMakeVector(items)
 
+# A java.util.regex.Matcher as re-matcher makes it: each re-find on it
+# finds the next match, which re-groups then gives.
+type RtMatcherObj = ref object of RtObject
+  mt: RtRegexMatcher
+  text: string
+  at: int                               # where the next search starts; past the end once one failed
+  lastEnd: int
+  matched: bool
+
+method rtObjClass(o: RtMatcherObj): string {.locks: "unknown".} = "java.util.regex.Matcher"
+
+proc rtReMatcher*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtLibArgs(args, 2, 2, "clojure.core/re-matcher", pos)
+  let re = rtPatternOf(args[0], pos)
+  let m = RtMatcherObj(mt: rtRegexMatcher(re), text: rtTextArg(args[1], pos), lastEnd: -1)
+  RtVal(kind: rtkObject, obj: m)
+
+proc rtMatcherOf(v: RtVal, pos: RtPos): RtMatcherObj =
+  if v.kind != rtkObject or not (v.obj of RtMatcherObj): rtCastError(v, "java.util.regex.Matcher", pos)
+  RtMatcherObj(v.obj)
+
+proc rtMatcherFind(m: RtMatcherObj): bool =
+  m.matched = m.at <= m.text.len and rtRegexFind(m.mt, m.text, m.at, m.lastEnd)
+  if m.matched:
+    m.lastEnd = m.mt.caps[1]
+    m.at = rtRegexNextStart(m.text, m.mt.caps[0], m.mt.caps[1])
+  else:
+    m.at = m.text.len + 1
+  m.matched
+
+proc rtReGroups*(args: openArray[RtVal], pos: RtPos): RtVal =
+  rtLibArgs(args, 1, 1, "clojure.core/re-groups", pos)
+  let m = rtMatcherOf(args[0], pos)
+  if not m.matched: rtThrow("IllegalStateException", "No match found", pos)
+  rtMatchValue(m.mt.re, m.text, m.mt.caps)
+
 proc rtReFind*(args: openArray[RtVal], pos: RtPos): RtVal =
-  rtLibArgs(args, 2, 2, "clojure.core/re-find", pos)
+  rtLibArgs(args, 1, 2, "clojure.core/re-find", pos)
+  if args.len == 1:
+    let m = rtMatcherOf(args[0], pos)
+    return (if rtMatcherFind(m): rtMatchValue(m.mt.re, m.text, m.mt.caps) else: rtNil)
   let re = rtPatternOf(args[0], pos)
   let s = rtTextArg(args[1], pos)
   var caps: seq[int]
@@ -228,9 +268,17 @@ rtMethod(rtMCharAt, "charAt", 1, 1): rtChar(int(rtJavaCharAt(s, int(rtIndexOf(ar
 rtMethod(rtMSubstring, "substring", 1, 2):
   let a = int(rtIndexOf(args[1], pos))
   rtStr(rtJavaSubstring(s, a, (if args.len == 3: int(rtIndexOf(args[2], pos)) else: rtUnitLen(s))))
+# String.indexOf(int ch) takes a character's code as well as the
+# character.
+proc rtMethodNeedle(v: RtVal, pos: RtPos): string =
+  if v.kind == rtkInt and v.i >= 0 and v.i <= 0x10FFFF:
+    rtU8Add(result, int32(v.i))
+  else:
+    result = rtNeedleText(v, pos)
+
 rtMethod(rtMIndexOf, "indexOf", 1, 2):
-  rtInt(rtJavaIndexOf(s, rtNeedleText(args[1], pos), (if args.len == 3: int(rtIndexOf(args[2], pos)) else: 0)))
-rtMethod(rtMLastIndexOf, "lastIndexOf", 1, 1): rtInt(rtJavaLastIndexOf(s, rtNeedleText(args[1], pos)))
+  rtInt(rtJavaIndexOf(s, rtMethodNeedle(args[1], pos), (if args.len == 3: int(rtIndexOf(args[2], pos)) else: 0)))
+rtMethod(rtMLastIndexOf, "lastIndexOf", 1, 1): rtInt(rtJavaLastIndexOf(s, rtMethodNeedle(args[1], pos)))
 rtMethod(rtMContains, "contains", 1, 1): rtBool(rtJavaIndexOf(s, rtTextArg(args[1], pos)) >= 0)
 rtMethod(rtMStartsWith, "startsWith", 1, 1):
   let p = rtTextArg(args[1], pos)

@@ -22,6 +22,10 @@ type
     mag: seq[uint32]
 
   RtFnImpl* = proc (args: openArray[RtVal]): RtVal {.closure.}
+  # A builtin's direct overloads of one and two arguments, which the
+  # library's loops (reduce, map, filter) call without an argument array.
+  RtUnaryProc* = proc (a: RtVal, pos: RtPos): RtVal {.nimcall.}
+  RtBinaryProc* = proc (a, b: RtVal, pos: RtPos): RtVal {.nimcall.}
 
   # Every heap object is acyclic: ORC then never tracks values as possible
   # cycle roots, which costs an eighth of the time of arithmetic-heavy
@@ -174,6 +178,8 @@ type
     variadic: int                       # the variadic arity's fixed count, or -1
     builtin: bool
     impl: RtFnImpl
+    unary: RtUnaryProc                  # nil where the builtin has no direct overload
+    binary: RtBinaryProc
 
   # A value of a host class that the program makes (an atom, an exception,
   # a delay...): each class a subtype, with the methods below.
@@ -372,7 +378,13 @@ template rtTrue*: RtVal = rtInline(rtkBool, 1)
 template rtFalse*: RtVal = rtInline(rtkBool, 0)
 template rtEmptyListVal: RtVal = rtInline(rtkList, 0)
 
-proc rtInt*(i: int64): RtVal {.inline.} = rtInline(rtkInt, cast[uint64](i))
+# The constructors write the two words into their result, which starts as
+# zeros: an assignment of a value would go through the hooks, a call each
+# time a number is made.
+template rtInlineResult(k: RtKind, payload: uint64) =
+  cast[ptr RtWords](addr result)[] = [uint64(ord(k)) shl 32, payload]
+
+proc rtInt*(i: int64): RtVal {.inline.} = rtInlineResult(rtkInt, cast[uint64](i))
 
 # The stamp of the last NaN made; see rtSame. The one mutable global of the
 # values: a fresh identity needs a source that never repeats.
@@ -384,13 +396,13 @@ proc rtFreshNaN(): float64 =
 
 # Any double, infinities and NaN included (a NaN gets an identity of its own).
 proc rtFloat*(f: float64): RtVal {.inline.} =
-  rtInline(rtkFloat, cast[uint64](if f != f: rtFreshNaN() else: f))
+  rtInlineResult(rtkFloat, cast[uint64](if f != f: rtFreshNaN() else: f))
 
-proc rtBool*(b: bool): RtVal {.inline.} = rtInline(rtkBool, uint64(ord(b)))
+proc rtBool*(b: bool): RtVal {.inline.} = rtInlineResult(rtkBool, uint64(ord(b)))
 
 # A character from its code, one UTF-16 unit (as a Java char is; no literal
 # gives more).
-proc rtChar*(c: int): RtVal {.inline.} = rtInline(rtkChar, uint64(uint32(c)))
+proc rtChar*(c: int): RtVal {.inline.} = rtInlineResult(rtkChar, uint64(uint32(c)))
 
 proc rtTruthy*(v: RtVal): bool {.inline.} =
   case v.kind

@@ -29,7 +29,7 @@ std::span<const Macro> definitionMacros();   // fn defn defn- letfn declare
 std::span<const Macro> bindingMacros();      // let loop
 std::span<const Macro> conditionalMacros();  // when if-let cond case and or ...
 std::span<const Macro> threadingMacros();    // -> ->> as-> some-> cond-> doto ..
-std::span<const Macro> iterationMacros();    // doseq dotimes while for lazy-seq
+std::span<const Macro> iterationMacros();    // doseq dotimes while for lazy-seq lazy-cat
 std::span<const Macro> errorMacros();        // assert
 std::span<const Macro> stateMacros();        // delay binding with-out-str with-in-str with-open
 std::span<const Macro> namespaceMacros();    // ns

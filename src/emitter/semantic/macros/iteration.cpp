@@ -1,4 +1,4 @@
-// The iteration forms: doseq dotimes while for lazy-seq.
+// The iteration forms: doseq dotimes while for lazy-seq lazy-cat.
 //
 // doseq walks each binding's seq with first and next in a loop of its own
 // inside the loop of the binding before it; for builds, per binding, a
@@ -85,6 +85,15 @@ CljVal lazySeq(const Expansion& ex, std::span<const CljVal> body) {
 }
 
 CljVal expandLazySeq(const CljVal& form, const Expansion& ex) { return lazySeq(ex, argsOf(form)); }
+
+// (lazy-cat colls*) is (concat (lazy-seq coll)*): no coll is evaluated
+// before the seq reaches it.
+CljVal expandLazyCat(const CljVal& form, const Expansion& ex) {
+  FormList call;
+  call.add(ex.symbol("clojure.core/concat"));
+  for (const CljVal& coll : argsOf(form)) call.add(lazySeq(ex, std::span(&coll, 1)));
+  return call.list(ex);
+}
 
 struct ForParts {
   std::span<const CljVal> items;
@@ -198,7 +207,7 @@ CljVal expandWhile(const CljVal& form, const Expansion& ex) {
 
 constexpr Macro macros[] = {
     {"doseq", expandDoseq, 1}, {"for", expandFor, 2, 2},    {"dotimes", expandDotimes, 1},
-    {"while", expandWhile, 1}, {"lazy-seq", expandLazySeq},
+    {"while", expandWhile, 1}, {"lazy-seq", expandLazySeq},     {"lazy-cat", expandLazyCat},
 };
 
 }  // namespace
