@@ -1,0 +1,5 @@
+(require '[clojure.pprint :as pp])
+(def s (with-out-str (pp/pprint {:a [1 2 3] :b "x"})))
+(prn s)
+(binding [*out* *err*] (pp/pprint [:to :err]))
+(pp/pprint (range 40))
