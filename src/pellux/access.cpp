@@ -62,15 +62,25 @@ std::uint32_t littleEndian(const unsigned char* bytes, std::size_t size) {
   return value;
 }
 
-// Whether the ACL's entries let someone other than the current user write,
-// for a file of the group `owningGroup`; the owner's entry and the others'
-// entry are the mode bits the caller looks at anyway.
-bool aclLetsOthersWrite(const std::vector<unsigned char>& acl, gid_t owningGroup) {
-  if (acl.size() < aclHeaderSize || (acl.size() - aclHeaderSize) % aclEntrySize != 0) return true;
+bool wellFormedAcl(const std::vector<unsigned char>& acl) {
+  return acl.size() >= aclHeaderSize && (acl.size() - aclHeaderSize) % aclEntrySize == 0;
+}
+
+// The ACL's mask entry, or all permissions when it has none.
+std::uint16_t aclMaskOf(const std::vector<unsigned char>& acl) {
   std::uint16_t mask = 07;
   for (std::size_t at = aclHeaderSize; at < acl.size(); at += aclEntrySize) {
     if (littleEndian(&acl[at], 2) == aclMask) mask = static_cast<std::uint16_t>(littleEndian(&acl[at + 2], 2));
   }
+  return mask;
+}
+
+// Whether the ACL's entries let someone other than the current user write,
+// for a file of the group `owningGroup`; the owner's entry and the others'
+// entry are the mode bits the caller looks at anyway.
+bool aclLetsOthersWrite(const std::vector<unsigned char>& acl, gid_t owningGroup) {
+  if (!wellFormedAcl(acl)) return true;
+  const std::uint16_t mask = aclMaskOf(acl);
   const uid_t self = ::geteuid();
   for (std::size_t at = aclHeaderSize; at < acl.size(); at += aclEntrySize) {
     const auto tag = static_cast<std::uint16_t>(littleEndian(&acl[at], 2));
@@ -90,11 +100,8 @@ bool aclLetsOthersWrite(const std::vector<unsigned char>& acl, gid_t owningGroup
 // for, and a linker asks for 0777. The new file's group is the directory's
 // (setgid) or the user's own, so both count.
 bool defaultAclLetsOthersWrite(const std::vector<unsigned char>& acl, gid_t directoryGroup) {
-  if (acl.size() < aclHeaderSize || (acl.size() - aclHeaderSize) % aclEntrySize != 0) return true;
-  std::uint16_t mask = 07;
-  for (std::size_t at = aclHeaderSize; at < acl.size(); at += aclEntrySize) {
-    if (littleEndian(&acl[at], 2) == aclMask) mask = static_cast<std::uint16_t>(littleEndian(&acl[at + 2], 2));
-  }
+  if (!wellFormedAcl(acl)) return true;
+  const std::uint16_t mask = aclMaskOf(acl);
   const uid_t self = ::geteuid();
   for (std::size_t at = aclHeaderSize; at < acl.size(); at += aclEntrySize) {
     const auto tag = static_cast<std::uint16_t>(littleEndian(&acl[at], 2));

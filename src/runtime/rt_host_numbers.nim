@@ -184,7 +184,7 @@ proc rtJavaCbrt*(x0: float64): float64 =
   t = t + t * r
   sign * t
 
-## Math.pow: C's pow except where Java's specification differs: a NaN
+## Math.pow: C's pow except where Java's Math.pow differs: a NaN
 ## exponent gives NaN (C: pow(1, NaN) is 1), and so does 1 or -1 to an
 ## infinite power (C: 1).
 proc rtJavaPow*(x, y: float64): float64 =

@@ -43,7 +43,7 @@ void requireLibrary(Translation& t, const CljVal& required) {
     name = &required.items()[0];
     options = required.items().subspan(1);
   }
-  if (name->kind != ckSymbol) fail(required, "Unsupported library spec: " + printValue(required));
+  if (name->kind != ckSymbol) fail(required, "Unsupported library in require: " + printValue(required));
   const std::string_view library = name->symName();
   if (std::find(libraries.begin(), libraries.end(), library) == libraries.end()) {
     std::string path(library);
