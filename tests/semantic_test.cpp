@@ -233,6 +233,47 @@ TEST(SemanticDefinitions, DefnOnceIsADirectlyCalledProcedure) {
             std::string::npos);
 }
 
+// A long program's top-level forms go into parts that programBody calls in
+// order, each part cut where a form begins: every form once, in its order,
+// and a form's block of locals whole in one part.
+TEST(SemanticModule, LongBodyIsCutIntoPartsAtForms) {
+  std::string source;
+  constexpr int forms = 400;
+  for (int i = 0; i < forms; ++i) {
+    source += i % 2 == 0 ? "(println " + std::to_string(i) + ")\n"
+                         : "(let [x " + std::to_string(i) + "] (println x x))\n";
+  }
+  const std::string module = moduleOf(source);
+  const std::string calls = sectionOf(module, "proc programBody() =", "rtRunProgram(");
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; (at = calls.find("  ", at)) != std::string::npos;) {
+    const std::size_t end = calls.find("()\n", at);
+    ASSERT_NE(end, std::string::npos) << calls;
+    parts.push_back(calls.substr(at + 2, end - at - 2));
+    at = end;
+  }
+  ASSERT_GT(parts.size(), 1U) << module.substr(0, 4000);
+  std::string joined;
+  for (const std::string& part : parts) {
+    const std::string head = "\nproc " + part + "() =\n";
+    const std::size_t start = module.find(head);
+    ASSERT_NE(start, std::string::npos) << part;
+    const std::size_t textStart = start + head.size();
+    EXPECT_EQ(module.compare(textStart, 9, "  # line "), 0) << part;
+    const std::size_t end = module.find("\nproc ", textStart);
+    joined += module.substr(textStart, end - textStart);
+  }
+  int expected = 0;
+  for (std::size_t at = 0; (at = joined.find("# line ", at)) != std::string::npos; ++expected) {
+    const std::size_t number = at + 7;
+    EXPECT_EQ(joined.substr(number, joined.find(':', number) - number), std::to_string(expected + 1));
+    at = number;
+  }
+  EXPECT_EQ(expected, forms);
+  // A form's locals stay in its own block, so no part starts inside one.
+  EXPECT_EQ(joined.find("\n    # line"), std::string::npos);
+}
+
 // Clojure calls Numbers' primitive overloads when an operand's static type is
 // a primitive (a literal, a let local bound to one, what such an overload
 // returns); where their result differs, the call goes to a primitive path.

@@ -70,6 +70,37 @@ void appendFunctionValue(std::string& out, const Translation::Global& global, co
 
 }  // namespace
 
+// A C compiler takes much longer over one long function than over the same
+// statements in several short ones: a 300-line program's body as one
+// procedure took gcc 5.7 s at -O3, cut into parts of about this many bytes
+// of Nim 3.6 s.
+constexpr std::size_t bodyPartSize = 2048;
+
+// The top-level forms in parts of about bodyPartSize, cut only where a form
+// begins, each part a procedure that programBody calls in order.
+void Translation::appendBodyParts() {
+  bodyParts.clear();
+  bodyParts.reserve(body.size() + body.size() / 32 + 128);
+  std::vector<std::string> partIdents;
+  std::size_t partStart = 0;
+  auto endPart = [&](std::size_t end) {
+    if (end == partStart) return;
+    partIdents.push_back(names.global("top_forms"));
+    bodyParts += partIdents.size() == 1 ? "\n# The top-level forms, in order, in parts.\n" : "\n";
+    bodyParts += "proc " + partIdents.back() + "() =\n";
+    // The blank line that parted this form from the one before.
+    const std::size_t from = body[partStart] == '\n' ? partStart + 1 : partStart;
+    bodyParts.append(body, from, end - from);
+    partStart = end;
+  };
+  for (const std::size_t start : formStarts) {
+    if (start - partStart >= bodyPartSize) endPart(start);
+  }
+  endPart(body.size());
+  bodyParts += "\nproc programBody() =\n";
+  for (const std::string& ident : partIdents) bodyParts += "  " + ident + "()\n";
+}
+
 std::vector<std::string_view> Translation::pieces() {
   // The long sections are pieces of their own, written where they lie.
   std::vector<std::string_view> result;
@@ -106,8 +137,13 @@ std::vector<std::string_view> Translation::pieces() {
     result.push_back("\n");
     result.push_back(definitions);
   }
-  result.push_back("\n# The top-level forms, in order.\nproc programBody() =\n");
-  result.push_back(body.empty() ? std::string_view("  discard\n") : std::string_view(body));
+  if (body.size() > bodyPartSize) {
+    appendBodyParts();
+    result.push_back(bodyParts);
+  } else {
+    result.push_back("\n# The top-level forms, in order.\nproc programBody() =\n");
+    result.push_back(body.empty() ? std::string_view("  discard\n") : std::string_view(body));
+  }
   suffix = "\nrtRunProgram(";
   // Its reports then name the file as pellux's own do.
   appendNimString(suffix, printable(sourcePath));

@@ -46,6 +46,7 @@ void Translation::comment(const CljVal& form) {
 Translation::MainForm Translation::beginMainForm(const CljVal& form) {
   out = &body;
   indent = 1;
+  formStarts.push_back(body.size());
   comment(form);
   return MainForm{body.size(), localsDeclared};
 }

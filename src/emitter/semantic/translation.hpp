@@ -240,6 +240,9 @@ struct Translation {
   std::unordered_map<std::string, std::string> constantIdents;
   std::string definitions;
   std::string body;
+  // Where each top-level form begins in `body`: a long body is cut there
+  // into procedures of its own.
+  std::vector<std::size_t> formStarts;
   std::string* out = &body;
   int indent = 1;
 
@@ -395,10 +398,13 @@ struct Translation {
 
   // ---- the module (module.cpp) ----
   std::vector<std::string_view> pieces();
-  // Made by pieces(): the head of the module, the function values, the end.
+  // Made by pieces(): the head of the module, the function values, a long
+  // body cut into procedures, the end.
   std::string prefix;
   std::string functionValues;
+  std::string bodyParts;
   std::string suffix;
+  void appendBodyParts();
 };
 
 }  // namespace pellux::semantic
