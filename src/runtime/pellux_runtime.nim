@@ -102,6 +102,7 @@ include rt_print
 include rt_data
 include rt_literal
 include rt_errors
+include rt_classes
 include rt_state
 include rt_fns
 include rt_forms

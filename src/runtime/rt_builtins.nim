@@ -365,6 +365,8 @@ let rtBuiltinTable* = [
   rtB("ex-data", rtExData, 1, 1, true, false),
   rtB("ex-cause", rtExCause, 1, 1, true, false),
   rtB("instance?", rtIsInstanceOf, 2, 2, false, true),
+  rtB("class", rtClassOf, 1, 1, true, false),
+  rtB("type", rtTypeOf, 1, 1, true, false),
   rtB(".getMessage", rtGetMessage, 1, 1, true, false),
   rtB(".getLocalizedMessage", rtGetLocalizedMessage, 1, 1, true, false),
   rtB(".getCause", rtGetCause, 1, 1, true, false),

@@ -50,7 +50,8 @@ proc rtEquiv(a, b: RtVal): bool =
     if not rtNumeric(b): return false
     if rtCategory(a) != rtCategory(b): return false
     rtCompareNum(a, b, 0) == 0
-  of rtkUnbound, rtkNil, rtkBool, rtkFn, rtkRegex, rtkVar, rtkObject: false
+  of rtkUnbound, rtkNil, rtkBool, rtkFn, rtkRegex, rtkVar: false
+  of rtkObject: b.kind == rtkObject and rtObjEquiv(a.obj, b.obj)
   of rtkString: b.kind == rtkString and a.str.s == b.str.s
   of rtkKeyword, rtkSymbol: b.kind == a.kind and rtNamesEqual(a.name, b.name)
   of rtkChar: b.kind == rtkChar and a.c == b.c

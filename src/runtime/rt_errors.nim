@@ -156,7 +156,8 @@ proc rtGetData*(v: RtVal, pos: RtPos): RtVal =
   t.data
 proc rtGetCause*(v: RtVal, pos: RtPos): RtVal = rtNeedThrowable(v, pos).cause
 proc rtToStringMethod*(v: RtVal, pos: RtPos): RtVal =
-  if v.kind == rtkNil: rtThrow("NullPointerException", "Cannot invoke \"Object.toString()\" because nil", pos)
+  if v.kind == rtkNil:
+    rtThrow("NullPointerException", "Cannot invoke \"Object.getClass()\" because \"target\" is null", pos)
   rtStr(rtToStr(v))
 
 # ---------------------------------------------------------------- ex-info and its readers
@@ -191,26 +192,6 @@ proc rtExData*(args: openArray[RtVal], pos: RtPos): RtVal =
 proc rtExCause*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, 1, "ex-cause", pos)
   rtExCause(args[0], pos)
-
-# ---------------------------------------------------------------- classes as values
-
-# A class that a program names as a value, for instance?.
-type RtClass = ref object of RtObject
-  name: string                          # the short name
-
-method rtObjClass(o: RtClass): string {.locks: "unknown".} = "java.lang.Class"
-method rtObjText(o: RtClass): string {.locks: "unknown".} = "class " & rtQualifiedClass(o.name)
-method rtObjWrite(o: RtClass, buf: var string, readably: bool) {.locks: "unknown".} = buf.add rtQualifiedClass(o.name)
-
-proc rtClassValue*(name: string): RtVal = RtVal(kind: rtkObject, obj: RtClass(name: name))
-
-proc rtIsInstanceOf*(cls, x: RtVal, pos: RtPos): RtVal =
-  if not (cls.kind == rtkObject and cls.obj of RtClass): rtCastError(cls, "java.lang.Class", pos)
-  rtBool(rtIsInstance(x, RtClass(cls.obj).name))
-
-proc rtIsInstanceOf*(args: openArray[RtVal], pos: RtPos): RtVal =
-  rtNeedArgs(args, 2, 2, "instance?", pos)
-  rtIsInstanceOf(args[0], args[1], pos)
 
 proc rtGetMessage*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, 1, ".getMessage", pos)

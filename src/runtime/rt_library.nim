@@ -159,7 +159,8 @@ let rtLibraryTable* = [
   rtL(".equalsIgnoreCase", rtMEqualsIgnoreCase, 2, 2),
   rtL(".concat", rtMConcat, 2, 2),
   rtL(".equals", rtMEquals, 2, 2),
-  rtL(".toString", rtMToString, 1, 1),
+  rtL(".getName", rtClassGetName, 1, 1),
+  rtL(".getSimpleName", rtClassGetSimpleName, 1, 1),
   # the parsers, Math, Character, String, System, Thread
   rtL("parse-long", rtParseLong, 1, 1),
   rtL("parse-double", rtParseDouble, 1, 1),

@@ -4,11 +4,29 @@
 # scripts call (.toUpperCase, .length, ...), over the host pieces rt_text,
 # rt_regex and rt_format.
 
-proc rtTextArg(v: RtVal, pos: RtPos): string =
+# What the JVM says a nil text argument of each of these failed to do, in
+# the words of the Java code under each function.
+const
+  rtNilToString = "\"Object.toString()\" because \"s\" is null"
+  rtNilLength = "\"java.lang.CharSequence.length()\" because \"s\" is null"
+  rtNilMatched = "\"java.lang.CharSequence.length()\" because \"this.text\" is null"
+  rtNilReversed = "\"java.lang.CharSequence.length()\" because \"seq\" is null"
+  rtNilNeedle = "\"java.lang.CharSequence.toString()\" because \"s\" is null"
+  rtNilSubstring = "\"String.substring(int)\" because \"s\" is null"
+  rtNilPattern = "\"String.isEmpty()\" because \"this.pattern\" is null"
+
+proc rtTextArg(v: RtVal, pos: RtPos, nilCall = ""): string =
   case v.kind
   of rtkString: v.str.s
-  of rtkNil: rtThrow("NullPointerException", "Cannot invoke a String method on nil", pos)
+  of rtkNil:
+    rtThrow("NullPointerException",
+            (if nilCall.len == 0: "Cannot invoke a String method on nil" else: "Cannot invoke " & nilCall), pos)
   else: rtCastError(v, "java.lang.CharSequence", pos)
+
+# upper-case and its kind take any value by its text, but not nil.
+proc rtNotNilText(v: RtVal, pos: RtPos): RtVal =
+  if v.kind == rtkNil: rtThrow("NullPointerException", "Cannot invoke " & rtNilToString, pos)
+  v
 
 # A pattern value's matcher program, compiled at its first use and kept.
 proc rtPatternOf(v: RtVal, pos: RtPos): RtRegex =
@@ -21,7 +39,7 @@ proc rtPatternOf(v: RtVal, pos: RtPos): RtRegex =
 proc rtRePattern*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 1, 1, "clojure.core/re-pattern", pos)
   if args[0].kind == rtkRegex: return args[0]
-  result = rtRegex(rtTextArg(args[0], pos))
+  result = rtRegex(rtTextArg(args[0], pos, rtNilPattern))
   discard rtPatternOf(result, pos)
 
 # A match as re-find gives it: the text, or a vector of the text and each
@@ -48,7 +66,7 @@ method rtObjClass(o: RtMatcherObj): string {.locks: "unknown".} = "java.util.reg
 proc rtReMatcher*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 2, 2, "clojure.core/re-matcher", pos)
   let re = rtPatternOf(args[0], pos)
-  let m = RtMatcherObj(mt: rtRegexMatcher(re), text: rtTextArg(args[1], pos), lastEnd: -1)
+  let m = RtMatcherObj(mt: rtRegexMatcher(re), text: rtTextArg(args[1], pos, rtNilMatched), lastEnd: -1)
   RtVal(kind: rtkObject, obj: m)
 
 proc rtMatcherOf(v: RtVal, pos: RtPos): RtMatcherObj =
@@ -76,14 +94,14 @@ proc rtReFind*(args: openArray[RtVal], pos: RtPos): RtVal =
     let m = rtMatcherOf(args[0], pos)
     return (if rtMatcherFind(m): rtMatchValue(m.mt.re, m.text, m.mt.caps) else: rtNil)
   let re = rtPatternOf(args[0], pos)
-  let s = rtTextArg(args[1], pos)
+  let s = rtTextArg(args[1], pos, rtNilMatched)
   var caps: seq[int]
   if rtRegexSearch(re, s, 0, caps): rtMatchValue(re, s, caps) else: rtNil
 
 proc rtReMatches*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 2, 2, "clojure.core/re-matches", pos)
   let re = rtPatternOf(args[0], pos)
-  let s = rtTextArg(args[1], pos)
+  let s = rtTextArg(args[1], pos, rtNilMatched)
   var caps: seq[int]
   if rtRegexMatchesWhole(re, s, caps): rtMatchValue(re, s, caps) else: rtNil
 
@@ -100,7 +118,7 @@ iterator rtMatches(re: RtRegex, s: string): seq[int] =
 proc rtReSeq*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 2, 2, "clojure.core/re-seq", pos)
   let re = rtPatternOf(args[0], pos)
-  let s = rtTextArg(args[1], pos)
+  let s = rtTextArg(args[1], pos, rtNilMatched)
   var items: seq[RtVal]
   for caps in rtMatches(re, s): items.add rtMatchValue(re, s, caps)
   rtArrSeq(items, raoOther)
@@ -132,36 +150,39 @@ proc rtPieces(pieces: seq[string]): RtVal =
 
 rtStrFn(rtStrSplit, "split", 2, 3):
   let limit = (if args.len == 3: int(rtIndexOf(args[2], pos)) else: 0)
-  rtPieces(rtRegexSplit(rtPatternOf(args[1], pos), rtTextArg(args[0], pos), limit))
+  if args[1].kind == rtkNil:
+    rtThrow("NullPointerException",
+            "Cannot invoke \"java.util.regex.Pattern.split(java.lang.CharSequence)\" because \"re\" is null", pos)
+  rtPieces(rtRegexSplit(rtPatternOf(args[1], pos), rtTextArg(args[0], pos, rtNilMatched), limit))
 
 rtStrFn(rtStrSplitLines, "split-lines", 1, 1):
-  rtPieces(rtRegexSplit(rtRegexCompile("\\r?\\n"), rtTextArg(args[0], pos), 0))
+  rtPieces(rtRegexSplit(rtRegexCompile("\\r?\\n"), rtTextArg(args[0], pos, rtNilMatched), 0))
 
-rtStrFn(rtStrUpperCase, "upper-case", 1, 1): rtStr(rtStrUpper(rtToStr(args[0])))
-rtStrFn(rtStrLowerCase, "lower-case", 1, 1): rtStr(rtStrLower(rtToStr(args[0])))
-rtStrFn(rtStrCapitalize, "capitalize", 1, 1): rtStr(rtCapitalize(rtToStr(args[0])))
-rtStrFn(rtStrTrim, "trim", 1, 1): rtStr(rtTrimWhitespace(rtTextArg(args[0], pos), true, true))
-rtStrFn(rtStrTriml, "triml", 1, 1): rtStr(rtTrimWhitespace(rtTextArg(args[0], pos), true, false))
-rtStrFn(rtStrTrimr, "trimr", 1, 1): rtStr(rtTrimWhitespace(rtTextArg(args[0], pos), false, true))
-rtStrFn(rtStrTrimNewline, "trim-newline", 1, 1): rtStr(rtTrimNewline(rtTextArg(args[0], pos)))
+rtStrFn(rtStrUpperCase, "upper-case", 1, 1): rtStr(rtStrUpper(rtToStr(rtNotNilText(args[0], pos))))
+rtStrFn(rtStrLowerCase, "lower-case", 1, 1): rtStr(rtStrLower(rtToStr(rtNotNilText(args[0], pos))))
+rtStrFn(rtStrCapitalize, "capitalize", 1, 1): rtStr(rtCapitalize(rtToStr(rtNotNilText(args[0], pos))))
+rtStrFn(rtStrTrim, "trim", 1, 1): rtStr(rtTrimWhitespace(rtTextArg(args[0], pos, rtNilLength), true, true))
+rtStrFn(rtStrTriml, "triml", 1, 1): rtStr(rtTrimWhitespace(rtTextArg(args[0], pos, rtNilLength), true, false))
+rtStrFn(rtStrTrimr, "trimr", 1, 1): rtStr(rtTrimWhitespace(rtTextArg(args[0], pos, rtNilLength), false, true))
+rtStrFn(rtStrTrimNewline, "trim-newline", 1, 1): rtStr(rtTrimNewline(rtTextArg(args[0], pos, rtNilLength)))
 rtStrFn(rtStrIsBlank, "blank?", 1, 1):
   rtBool(args[0].kind == rtkNil or rtIsBlankText(rtTextArg(args[0], pos)))
-rtStrFn(rtStrReverse, "reverse", 1, 1): rtStr(rtReverseText(rtTextArg(args[0], pos)))
+rtStrFn(rtStrReverse, "reverse", 1, 1): rtStr(rtReverseText(rtTextArg(args[0], pos, rtNilReversed)))
 
 proc rtNeedleText(v: RtVal, pos: RtPos): string =
   if v.kind == rtkChar:
     rtAddUtf8(result, v.c)
   else:
-    result = rtTextArg(v, pos)
+    result = rtTextArg(v, pos, rtNilNeedle)
 
 rtStrFn(rtStrIncludes, "includes?", 2, 2):
-  rtBool(rtJavaIndexOf(rtTextArg(args[0], pos), rtNeedleText(args[1], pos)) >= 0)
+  rtBool(rtJavaIndexOf(rtTextArg(args[0], pos, rtNilToString), rtNeedleText(args[1], pos)) >= 0)
 rtStrFn(rtStrStartsWith, "starts-with?", 2, 2):
-  let s = rtTextArg(args[0], pos)
+  let s = rtTextArg(args[0], pos, rtNilToString)
   let p = rtTextArg(args[1], pos)
   rtBool(s.len >= p.len and s[0 ..< p.len] == p)
 rtStrFn(rtStrEndsWith, "ends-with?", 2, 2):
-  let s = rtTextArg(args[0], pos)
+  let s = rtTextArg(args[0], pos, rtNilToString)
   let p = rtTextArg(args[1], pos)
   rtBool(s.len >= p.len and s[s.len - p.len .. ^1] == p)
 
@@ -169,10 +190,10 @@ proc rtIndexResult(i: int): RtVal = (if i < 0: rtNil else: rtInt(i))
 
 rtStrFn(rtStrIndexOf, "index-of", 2, 3):
   let start = (if args.len == 3: int(rtIndexOf(args[2], pos)) else: 0)
-  rtIndexResult(rtJavaIndexOf(rtTextArg(args[0], pos), rtNeedleText(args[1], pos), start))
+  rtIndexResult(rtJavaIndexOf(rtTextArg(args[0], pos, rtNilToString), rtNeedleText(args[1], pos), start))
 rtStrFn(rtStrLastIndexOf, "last-index-of", 2, 3):
   let start = (if args.len == 3: int(rtIndexOf(args[2], pos)) else: high(int))
-  rtIndexResult(rtJavaLastIndexOf(rtTextArg(args[0], pos), rtNeedleText(args[1], pos), start))
+  rtIndexResult(rtJavaLastIndexOf(rtTextArg(args[0], pos, rtNilToString), rtNeedleText(args[1], pos), start))
 
 # replace and replace-first: a string or a character stands for itself; a
 # pattern's replacement is a string with $1 and ${name}, or a function of
@@ -197,12 +218,12 @@ proc rtReplaceWith(s: string, match, repl: RtVal, all: bool, pos: RtPos): string
     rtThrow("IllegalArgumentException", "Invalid match arg: " & rtToStr(match), pos)
 
 rtStrFn(rtStrReplace, "replace", 3, 3):
-  rtStr(rtReplaceWith(rtTextArg(args[0], pos), args[1], args[2], true, pos))
+  rtStr(rtReplaceWith(rtTextArg(args[0], pos, rtNilToString), args[1], args[2], true, pos))
 rtStrFn(rtStrReplaceFirst, "replace-first", 3, 3):
-  rtStr(rtReplaceWith(rtTextArg(args[0], pos), args[1], args[2], false, pos))
+  rtStr(rtReplaceWith(rtTextArg(args[0], pos, rtNilToString), args[1], args[2], false, pos))
 
 rtStrFn(rtStrEscape, "escape", 2, 2):
-  let s = rtTextArg(args[0], pos)
+  let s = rtTextArg(args[0], pos, rtNilLength)
   var buf = ""
   for k in 0 ..< rtUnitLen(s):
     let c = rtJavaCharAt(s, k)
@@ -214,7 +235,7 @@ rtStrFn(rtStrEscape, "escape", 2, 2):
 
 proc rtSubs*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 2, 3, "clojure.core/subs", pos)
-  let s = rtTextArg(args[0], pos)
+  let s = rtTextArg(args[0], pos, rtNilSubstring)
   let a = int(rtIndexOf(args[1], pos))
   let b = (if args.len == 3: int(rtIndexOf(args[2], pos)) else: rtUnitLen(s))
   rtAtCall(pos):
@@ -252,12 +273,24 @@ proc rtPrintf*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 # ---------------------------------------------------------------- String's methods
 
+# A method call on nil, as Clojure's reflection reports it.
+proc rtNilTarget(pos: RtPos) {.noreturn.} =
+  rtThrow("NullPointerException", "Cannot invoke \"Object.getClass()\" because \"target\" is null", pos)
+
+# The reflector's report of a method that the target's class lacks, or
+# lacks with that many arguments.
+proc rtNoMethod(name: string, args: openArray[RtVal], pos: RtPos) {.noreturn.} =
+  let cls = rtClassName(args[0])
+  if args.len == 1:
+    rtThrow("IllegalArgumentException", "No matching field found: " & name & " for class " & cls, pos)
+  rtThrow("IllegalArgumentException", "No matching method " & name & " found taking " & $(args.len - 1) &
+    " args for class " & cls, pos)
+
 template rtMethod(nimName: untyped, name: string, lo, hi: int, body: untyped) =
   proc nimName*(args {.inject.}: openArray[RtVal], pos {.inject.}: RtPos): RtVal =
-    if args.len < lo + 1 or (hi >= 0 and args.len > hi + 1):
-      rtThrow("IllegalArgumentException", "No matching method " & name & " found taking " &
-        $(args.len - 1) & " args", pos)
-    let s {.inject.} = rtTextArg(args[0], pos)
+    if args[0].kind == rtkNil: rtNilTarget(pos)
+    if args[0].kind != rtkString or args.len < lo + 1 or (hi >= 0 and args.len > hi + 1): rtNoMethod(name, args, pos)
+    let s {.inject.} = args[0].str.s
     rtAtCall(pos):
       result = body
 
@@ -305,12 +338,7 @@ proc rtMEquals*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 2, 2, ".equals", pos)
   let a = args[0]
   let b = args[1]
-  if a.kind == rtkNil: rtThrow("NullPointerException", "Cannot invoke \"Object.equals(Object)\" because the target is null", pos)
+  if a.kind == rtkNil: rtNilTarget(pos)
   # Object.equals: numbers of different classes are never equal.
   if rtNumeric(a) or rtNumeric(b): return rtBool(a.kind == b.kind and rtEquiv(a, b))
   rtBool(rtEquiv(a, b))
-
-proc rtMToString*(args: openArray[RtVal], pos: RtPos): RtVal =
-  rtLibArgs(args, 1, 1, ".toString", pos)
-  if args[0].kind == rtkNil: rtThrow("NullPointerException", "Cannot invoke \"Object.toString()\" because the target is null", pos)
-  rtStr(rtToStr(args[0]))

@@ -234,6 +234,8 @@ method rtObjWrite(o: RtObject, buf: var string, readably: bool) {.base, locks: "
   buf.add "]"
 # Its text as `str` gives it, Java's toString.
 method rtObjText(o: RtObject): string {.base, locks: "unknown".} = rtObjClass(o) & "@0"
+# Whether it equals another host object; identity is tested before.
+method rtObjEquiv(o: RtObject, other: RtObject): bool {.base, locks: "unknown".} = false
 method rtObjDeref(o: RtObject, pos: RtPos): RtVal {.base, locks: "unknown".} =
   raise (ref RtError)(msg: "class " & rtObjClass(o) & " cannot be cast to class clojure.lang.IDeref",
                       cls: "ClassCastException", pos: pos)

@@ -258,6 +258,8 @@ proc directCall*(name: string, a: openArray[RtVal], pos: RtPos): RtVal =
     of "atom": rtAtom(x, pos)
     of "ex-message": rtExMessage(x, pos)
     of "ex-data": rtExData(x, pos)
+    of "class": rtClassOf(x, pos)
+    of "type": rtTypeOf(x, pos)
     of "ex-cause": rtExCause(x, pos)
     of ".getMessage": rtGetMessage(x, pos)
     of ".getLocalizedMessage": rtGetLocalizedMessage(x, pos)

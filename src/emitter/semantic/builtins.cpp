@@ -171,6 +171,8 @@ constexpr auto builtins = std::to_array<Builtin>({
     {"ex-data", "rtExData", true, false, ""},
     {"ex-cause", "rtExCause", true, false, ""},
     {"instance?", "rtIsInstanceOf", false, true, ""},
+    {"class", "rtClassOf", true, false, ""},
+    {"type", "rtTypeOf", true, false, ""},
     {".getMessage", "rtGetMessage", true, false, ""},
     {".getLocalizedMessage", "rtGetLocalizedMessage", true, false, ""},
     {".getCause", "rtGetCause", true, false, ""},

@@ -219,7 +219,8 @@ Translation::Resolved Translation::resolve(const CljVal& symbol) {
     return resolved;
   }
   // A class stands for itself, as instance? takes it.
-  if (const std::string_view cls = findThrowableClass(symbol.symName()); !cls.empty()) {
+  if (std::string_view cls = findThrowableClass(symbol.symName()); !cls.empty() ||
+                                                                   !(cls = findValueClass(symbol.symName())).empty()) {
     Resolved resolved{Resolved::classValue};
     resolved.className = cls;
     return resolved;

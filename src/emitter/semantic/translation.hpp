@@ -71,6 +71,10 @@ bool isAndOr(const CljVal& form, bool& isAnd, const CljVal*& x, const CljVal*& y
 // program names ("Exception", "java.lang.Exception"), or "" (error_forms.cpp).
 std::string_view findThrowableClass(std::string_view written);
 
+// The full name of the class of values that a name written in a program
+// names ("String", "clojure.lang.IPersistentMap"), or "" (host_classes.cpp).
+std::string_view findValueClass(std::string_view written);
+
 // The forms a list, vector, set or map evaluates, in source order: a map's
 // keys and values alternate.
 class Elements {
