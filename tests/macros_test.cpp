@@ -311,6 +311,25 @@ TEST(Macros, ErrorsAndState) {
 
 // :pre conditions come before the body and :post ones after it, with the
 // body's value as %; a conditions map that is the whole body is the body.
+TEST(Macros, Multimethods) {
+  const Case cases[] = {
+      {"(defmulti area :shape)", "(def area (new clojure.lang.MultiFn \"area\" :shape :default))"},
+      {"(defmulti area \"doc\" {:a 1} (fn [x] x) :default :other)",
+       "(def area (new clojure.lang.MultiFn \"area\" (fn* ([x] x)) :other))"},
+      {"(defmethod area :circle [r] r)", "(. area addMethod :circle (fn* ([r] r)))"},
+      {"(defmethod area [String Long] ([a b] a) ([a b c] c))",
+       "(. area addMethod [String Long] (fn* ([a b] a) ([a b c] c)))"},
+  };
+  expectExpansions(cases);
+  const Case errors[] = {
+      {"(defmulti \"area\" :shape)", "1:11: First argument to defmulti must be a Symbol"},
+      {"(defmulti area \"doc\")", "1:1: defmulti requires a dispatch function"},
+      {"(defmulti area :shape :default)", "1:1: The number of options to defmulti must be even"},
+      {"(defmulti area :shape :hierarchy h)", "1:23: Unsupported option to defmulti: hierarchy"},
+  };
+  expectErrors(errors);
+}
+
 TEST(Macros, PreAndPostConditions) {
   const Case cases[] = {
       {"(fn [x] {:pre [(pos? x) (< x 10)] :post [(> % 1)]} (inc x))",

@@ -107,6 +107,7 @@ include rt_state
 include rt_fns
 include rt_forms
 include rt_builtins
+include rt_multi
 include rt_transduce
 include rt_lazy
 include rt_seqlib

@@ -41,6 +41,8 @@ proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal =
     result = rtGetImpl(f, args[0], rtNil, pos)
   of rtkVar:
     result = rtCall(f.vr.getter(), args, pos)
+  of rtkObject:
+    result = rtObjInvoke(f.obj, args, pos)
   else:
     rtCastError(f, "clojure.lang.IFn", pos)
 

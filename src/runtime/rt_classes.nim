@@ -75,6 +75,7 @@ const
     ("clojure.lang.Delay", "clojure.lang.IDeref clojure.lang.IPending"),
     ("clojure.lang.Namespace", "clojure.lang.AReference clojure.lang.IReference clojure.lang.IMeta java.io.Serializable"),
     ("java.lang.Class", "java.io.Serializable"),
+    ("clojure.lang.MultiFn", "clojure.lang.AFn clojure.lang.IFn java.lang.Runnable java.util.concurrent.Callable"),
   ]
   # Of the names above, those that are interfaces: a class of them prints as
   # "interface ...".

@@ -160,6 +160,10 @@ let rtLibraryTable* = [
   rtL(".concat", rtMConcat, 2, 2),
   rtL(".equals", rtMEquals, 2, 2),
   rtL(".getName", rtClassGetName, 1, 1),
+  rtL(".addMethod", rtAddMethod, 3, 3),
+  rtL("remove-method", rtRemoveMethod, 2, 2),
+  rtL("get-method", rtGetMethod, 2, 2),
+  rtL("methods", rtMethods, 1, 1),
   rtL(".getSimpleName", rtClassGetSimpleName, 1, 1),
   # the parsers, Math, Character, String, System, Thread
   rtL("parse-long", rtParseLong, 1, 1),

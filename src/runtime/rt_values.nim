@@ -236,6 +236,11 @@ method rtObjWrite(o: RtObject, buf: var string, readably: bool) {.base, locks: "
 method rtObjText(o: RtObject): string {.base, locks: "unknown".} = rtObjClass(o) & "@0"
 # Whether it equals another host object; identity is tested before.
 method rtObjEquiv(o: RtObject, other: RtObject): bool {.base, locks: "unknown".} = false
+# A call of the object as a function: only a multimethod takes one.
+method rtObjCallable(o: RtObject): bool {.base, locks: "unknown".} = false
+method rtObjInvoke(o: RtObject, args: openArray[RtVal], pos: RtPos): RtVal {.base, locks: "unknown".} =
+  raise (ref RtError)(msg: "class " & rtObjClass(o) & " cannot be cast to class clojure.lang.IFn",
+                      cls: "ClassCastException", pos: pos)
 method rtObjDeref(o: RtObject, pos: RtPos): RtVal {.base, locks: "unknown".} =
   raise (ref RtError)(msg: "class " & rtObjClass(o) & " cannot be cast to class clojure.lang.IDeref",
                       cls: "ClassCastException", pos: pos)

@@ -13,7 +13,7 @@ namespace pellux::semantic {
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 102> valueClasses = {
+constexpr std::array<std::string_view, 103> valueClasses = {
     "clojure.lang.AFn",
     "clojure.lang.AFunction",
     "clojure.lang.AMapEntry",
@@ -60,6 +60,7 @@ constexpr std::array<std::string_view, 102> valueClasses = {
     "clojure.lang.LazySeq",
     "clojure.lang.LongRange",
     "clojure.lang.MapEntry",
+    "clojure.lang.MultiFn",
     "clojure.lang.Named",
     "clojure.lang.Namespace",
     "clojure.lang.PersistentArrayMap",

@@ -1,6 +1,6 @@
 // The host forms: (new Class args*) and (. target member args*), for the
 // classes and methods that programs use of the host: exceptions, the values
-// that lazy-seq and delay make, and the constructors and methods that the
+// that lazy-seq, delay and defmulti make, and the constructors and methods that the
 // runtime provides as builtins.
 #include <array>
 #include <string>
@@ -21,9 +21,10 @@ struct Constructor {
   std::string_view nimName;
 };
 
-constexpr std::array<Constructor, 2> constructors = {{
+constexpr std::array<Constructor, 3> constructors = {{
     {"clojure.lang.LazySeq", "rtNewLazySeq"},
     {"clojure.lang.Delay", "rtNewDelay"},
+    {"clojure.lang.MultiFn", "rtNewMultiFn"},
 }};
 
 void writeArgs(Translation& t, std::span<const CljVal> args, const CljVal& form) {

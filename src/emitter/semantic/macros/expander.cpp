@@ -52,9 +52,10 @@ bool isSpecialForm(std::string_view name) {
 
 namespace {
 
-std::array<std::span<const Macro>, 8> families() {
+std::array<std::span<const Macro>, 9> families() {
   return {definitionMacros(), bindingMacros(), conditionalMacros(), threadingMacros(),
-          iterationMacros(),  errorMacros(),   stateMacros(),       namespaceMacros()};
+          iterationMacros(),  errorMacros(),   stateMacros(),       namespaceMacros(),
+          multimethodMacros()};
 }
 
 }  // namespace

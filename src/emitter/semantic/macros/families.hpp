@@ -33,6 +33,7 @@ std::span<const Macro> iterationMacros();    // doseq dotimes while for lazy-seq
 std::span<const Macro> errorMacros();        // assert
 std::span<const Macro> stateMacros();        // delay binding with-out-str with-in-str with-open
 std::span<const Macro> namespaceMacros();    // ns
+std::span<const Macro> multimethodMacros();  // defmulti defmethod
 
 // Shared by the families: the bindings that give the names of `pattern`
 // (a symbol, or a vector or map to destructure) their values from `init`,
