@@ -177,8 +177,11 @@ proc rtMap1(f, coll: RtVal): RtVal =
     let s = rtSeqOf(coll, 0)
     if s.kind == rtkNil: return rtNil
     if rtIsChunkedB(s):
-      var mapped = newSeqOfCap[RtVal](rtChunkLen(s))
-      for x in rtChunkElems(s): mapped.add rtCall1(f, x, 0)
+      var mapped = newSeq[RtVal](rtChunkLen(s))
+      var k = 0
+      for x in rtChunkElems(s):
+        mapped[k] = rtCall1(f, x, 0)
+        inc k
       return rtChunkConsOf(mapped, rtMap1(f, rtChunkNext(s)))
     let x = rtCall1(f, rtFirst(s, 0), 0)
     rtConsCell(x, rtMap1(f, rtRest(s, 0))))
@@ -201,27 +204,31 @@ proc rtMapN(f: RtVal, colls: seq[RtVal]): RtVal =
 # What one element x gives: itself or the function's result, added to
 # `into`, or nothing. A template: a call of a local closure per element was
 # a fifth of filter's time.
-template rtKeepInto(into: var seq[RtVal], f, x: RtVal, mode: RtKeepMode) =
+# `into` has room for every element; n counts those kept.
+template rtKeepInto(into: var seq[RtVal], n: var int, f, x: RtVal, mode: RtKeepMode) =
   let r = rtCall1(f, x, 0)
   case mode
   of rkmFilter:
-    if rtTruthy(r): into.add x
+    if rtTruthy(r): (into[n] = x; inc n)
   of rkmRemove:
-    if not rtTruthy(r): into.add x
+    if not rtTruthy(r): (into[n] = x; inc n)
   of rkmKeep:
-    if r.kind != rtkNil: into.add r
+    if r.kind != rtkNil: (into[n] = r; inc n)
 
 proc rtKeepWith(f, coll: RtVal, mode: RtKeepMode): RtVal =
   rtLazy(proc (): RtVal =
     var s = rtSeqOf(coll, 0)
     while s.kind != rtkNil:
       if rtIsChunkedB(s):
-        var items = newSeqOfCap[RtVal](rtChunkLen(s))
-        for x in rtChunkElems(s): rtKeepInto(items, f, x, mode)
+        var items = newSeq[RtVal](rtChunkLen(s))
+        var n = 0
+        for x in rtChunkElems(s): rtKeepInto(items, n, f, x, mode)
+        items.setLen(n)
         return rtChunkConsOf(items, rtKeepWith(f, rtChunkNext(s), mode))
-      var one: seq[RtVal]
-      rtKeepInto(one, f, rtFirst(s, 0), mode)
-      if one.len == 1: return rtConsCell(one[0], rtKeepWith(f, rtRest(s, 0), mode))
+      var one = newSeq[RtVal](1)
+      var n = 0
+      rtKeepInto(one, n, f, rtFirst(s, 0), mode)
+      if n == 1: return rtConsCell(one[0], rtKeepWith(f, rtRest(s, 0), mode))
       s = rtSeqOf(rtRest(s, 0), 0)
     rtNil)
 
@@ -449,20 +456,47 @@ proc rtSplitWith*(args: openArray[RtVal], pos: RtPos): RtVal =
 # is taken nothing here holds the head, so a lazy seq that nobody else
 # holds is let go of chunk by chunk as the walk passes (Clojure clears the
 # local for the same end), not kept whole to the end.
+# Whether f is clojure.core's +: reduce sums longs in a register then, where
+# a call per element through the value cost twice the walk.
+proc rtIsPlusB(f: RtVal): bool =
+  f.kind == rtkFn and f.fn.builtin and f.fn.name == "clojure.core/+"
+
+# Adds the longs of items from k on to sum while they are longs and no sum
+# overflows; k stops at the first element that is left to + itself (which
+# then throws as Clojure's + does, or adds a number of another kind).
+proc rtSumLongs(sum: var int64, items: openArray[RtVal], k: var int) =
+  while k < items.len and items[k].kind == rtkInt:
+    var r: int64
+    if rtOvfAdd(sum, items[k].i, r): return
+    sum = r
+    inc k
+
 proc rtReduceFrom(f, init: RtVal, coll: sink RtVal, pos: RtPos): RtVal =
   var acc = init
   var s = rtSeqOf(coll, pos)
   `=destroy`(coll)
   wasMoved(coll)
+  let plus = rtIsPlusB(f)
   while s.kind == rtkSeq:
     let q {.cursor.} = s.sq
     case q.shape
     of rssRange:
       var x = q.rfrom
-      for k in 0'i64 ..< q.rcount:
+      var k = 0'i64
+      if plus and acc.kind == rtkInt:
+        var sum = acc.i
+        while k < q.rcount:
+          var r: int64
+          if rtOvfAdd(sum, x, r): break
+          sum = r
+          x += q.rstep
+          inc k
+        acc = rtInt(sum)
+      while k < q.rcount:
         acc = rtCall2(f, acc, rtInt(x), pos)
         if rtIsReducedB(acc): return acc.vr.getter()
         x += q.rstep
+        inc k
       return acc
     of rssVec:
       for k in q.vi ..< rtVecCount(q.vec):
@@ -470,9 +504,15 @@ proc rtReduceFrom(f, init: RtVal, coll: sink RtVal, pos: RtPos): RtVal =
         if rtIsReducedB(acc): return acc.vr.getter()
       return acc
     of rssChunk:
-      for k in q.ci ..< q.chunk.items.len:
+      var k = q.ci
+      if plus and acc.kind == rtkInt:
+        var sum = acc.i
+        rtSumLongs(sum, q.chunk.items, k)
+        acc = rtInt(sum)
+      while k < q.chunk.items.len:
         acc = rtCall2(f, acc, q.chunk.items[k], pos)
         if rtIsReducedB(acc): return acc.vr.getter()
+        inc k
       s = rtSeqOf(q.after, pos)
     of rssCons:
       acc = rtCall2(f, acc, q.first, pos)
