@@ -52,7 +52,9 @@ iterator rtChunkElems(s: RtVal): RtVal =
       yield rtInt(x)
       x += q.rstep
   of rssChunk:
-    for k in q.ci ..< q.chunk.items.len: yield q.chunk.items[k]
+    # The length as it is now: a chunk buffer can still grow (chunk-append).
+    let stop = q.chunk.items.len
+    for k in q.ci ..< stop: yield q.chunk.items[k]
   else:
     for k in q.vi ..< min(rtVecCount(q.vec), (q.vi div rtChunkSize + 1) * rtChunkSize): yield rtVecAt(q.vec, k)
 
@@ -201,10 +203,9 @@ proc rtMapN(f: RtVal, colls: seq[RtVal]): RtVal =
 # The seq functions keep (keepIt) the elements, or the non-nil results, that
 # a function gives; filter, remove and keep are the three ways.
 
-# What one element x gives: itself or the function's result, added to
-# `into`, or nothing. A template: a call of a local closure per element was
-# a fifth of filter's time.
-# `into` has room for every element; n counts those kept.
+# What one element x gives: itself or the function's result, put in `into`
+# (which has room for every element) at n, or nothing. A template: a call
+# of a local closure per element was a fifth of filter's time.
 template rtKeepInto(into: var seq[RtVal], n: var int, f, x: RtVal, mode: RtKeepMode) =
   let r = rtCall1(f, x, 0)
   case mode
@@ -450,12 +451,6 @@ proc rtSplitWith*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 # ---------------------------------------------------------------- reduce
 
-# The seq walked a chunk at a time where it comes in chunks (range, a
-# vector, what map and filter make of them), each call direct where f is a
-# builtin of two arguments. coll is the caller's to give away: once its seq
-# is taken nothing here holds the head, so a lazy seq that nobody else
-# holds is let go of chunk by chunk as the walk passes (Clojure clears the
-# local for the same end), not kept whole to the end.
 # Whether f is clojure.core's +: reduce sums longs in a register then, where
 # a call per element through the value cost twice the walk.
 proc rtIsPlusB(f: RtVal): bool =
@@ -471,6 +466,12 @@ proc rtSumLongs(sum: var int64, items: openArray[RtVal], k: var int) =
     sum = r
     inc k
 
+# The seq walked a chunk at a time where it comes in chunks (range, a
+# vector, what map and filter make of them), each call direct where f is a
+# builtin of two arguments. coll is the caller's to give away: once its seq
+# is taken nothing here holds the head, so a lazy seq that nobody else
+# holds is let go of chunk by chunk as the walk passes (Clojure clears the
+# local for the same end), not kept whole to the end.
 proc rtReduceFrom(f, init: RtVal, coll: sink RtVal, pos: RtPos): RtVal =
   var acc = init
   var s = rtSeqOf(coll, pos)
