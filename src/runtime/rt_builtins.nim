@@ -52,11 +52,16 @@ proc rtCall*(f: RtVal, args: openArray[RtVal], pos: RtPos): RtVal =
 
 # (f a) and (f a b) as rtCall makes them, through a builtin's direct
 # overload where it has one (its errors carry the call's position already).
+# The array is built out of line: inside, its copies and drops kept gcc
+# from inlining the direct path into the library's loops.
+proc rtCallArray1(f: RtVal, a: RtVal, pos: RtPos): RtVal {.noinline.} = rtCall(f, [a], pos)
+proc rtCallArray2(f: RtVal, a, b: RtVal, pos: RtPos): RtVal {.noinline.} = rtCall(f, [a, b], pos)
+
 proc rtCall1*(f: RtVal, a: RtVal, pos: RtPos): RtVal {.inline.} =
-  if f.kind == rtkFn and f.fn.unary != nil: f.fn.unary(a, pos) else: rtCall(f, [a], pos)
+  if f.kind == rtkFn and f.fn.unary != nil: f.fn.unary(a, pos) else: rtCallArray1(f, a, pos)
 
 proc rtCall2*(f: RtVal, a, b: RtVal, pos: RtPos): RtVal {.inline.} =
-  if f.kind == rtkFn and f.fn.binary != nil: f.fn.binary(a, b, pos) else: rtCall(f, [a, b], pos)
+  if f.kind == rtkFn and f.fn.binary != nil: f.fn.binary(a, b, pos) else: rtCallArray2(f, a, b, pos)
 
 proc rtCastNumber(a: RtVal, pos: RtPos): RtVal =
   if a.kind notin {rtkNil, rtkInt, rtkBig, rtkRatio, rtkFloat}:

@@ -41,6 +41,31 @@ proc rtChunkItems(s: RtVal): seq[RtVal] =
       x += q.rstep
   else: discard
 
+# The elements of the first chunk of a chunked seq, read in place: map and
+# filter fill their own chunk from it with no copy of the elements between.
+iterator rtChunkElems(s: RtVal): RtVal =
+  let q {.cursor.} = s.sq
+  case q.shape
+  of rssRange:
+    var x = q.rfrom
+    for k in 0 ..< int(min(q.rcount, rtChunkSize)):
+      yield rtInt(x)
+      x += q.rstep
+  of rssChunk:
+    # The length as it is now: a chunk buffer can still grow (chunk-append).
+    let stop = q.chunk.items.len
+    for k in q.ci ..< stop: yield q.chunk.items[k]
+  else:
+    for k in q.vi ..< min(rtVecCount(q.vec), (q.vi div rtChunkSize + 1) * rtChunkSize): yield rtVecAt(q.vec, k)
+
+# How many elements the first chunk of a chunked seq has.
+proc rtChunkLen(s: RtVal): int =
+  let q {.cursor.} = s.sq
+  case q.shape
+  of rssRange: int(min(q.rcount, rtChunkSize))
+  of rssChunk: q.chunk.items.len - q.ci
+  else: min(rtVecCount(q.vec), (q.vi div rtChunkSize + 1) * rtChunkSize) - q.vi
+
 # The seq after the first chunk, or nil.
 proc rtChunkNext(s: RtVal): RtVal =
   let q = s.sq
@@ -154,9 +179,11 @@ proc rtMap1(f, coll: RtVal): RtVal =
     let s = rtSeqOf(coll, 0)
     if s.kind == rtkNil: return rtNil
     if rtIsChunkedB(s):
-      let items = rtChunkItems(s)
-      var mapped = newSeq[RtVal](items.len)
-      for k in 0 ..< items.len: mapped[k] = rtCall1(f, items[k], 0)
+      var mapped = newSeq[RtVal](rtChunkLen(s))
+      var k = 0
+      for x in rtChunkElems(s):
+        mapped[k] = rtCall1(f, x, 0)
+        inc k
       return rtChunkConsOf(mapped, rtMap1(f, rtChunkNext(s)))
     let x = rtCall1(f, rtFirst(s, 0), 0)
     rtConsCell(x, rtMap1(f, rtRest(s, 0))))
@@ -176,24 +203,33 @@ proc rtMapN(f: RtVal, colls: seq[RtVal]): RtVal =
 # The seq functions keep (keepIt) the elements, or the non-nil results, that
 # a function gives; filter, remove and keep are the three ways.
 
+# What one element x gives: itself or the function's result, put in `into`
+# (which has room for every element) at n, or nothing. A template: a call
+# of a local closure per element was a fifth of filter's time.
+template rtKeepInto(into: var seq[RtVal], n: var int, f, x: RtVal, mode: RtKeepMode) =
+  let r = rtCall1(f, x, 0)
+  case mode
+  of rkmFilter:
+    if rtTruthy(r): (into[n] = x; inc n)
+  of rkmRemove:
+    if not rtTruthy(r): (into[n] = x; inc n)
+  of rkmKeep:
+    if r.kind != rtkNil: (into[n] = r; inc n)
+
 proc rtKeepWith(f, coll: RtVal, mode: RtKeepMode): RtVal =
-  # What one element gives: itself or the function's result, or nothing.
-  proc kept(x: RtVal, into: var RtVal): bool =
-    let r = rtCall1(f, x, 0)
-    case mode
-    of rkmFilter: (into = x; rtTruthy(r))
-    of rkmRemove: (into = x; not rtTruthy(r))
-    of rkmKeep: (into = r; r.kind != rtkNil)
   rtLazy(proc (): RtVal =
     var s = rtSeqOf(coll, 0)
     while s.kind != rtkNil:
-      var v: RtVal
       if rtIsChunkedB(s):
-        var items: seq[RtVal]
-        for x in rtChunkItems(s):
-          if kept(x, v): items.add v
+        var items = newSeq[RtVal](rtChunkLen(s))
+        var n = 0
+        for x in rtChunkElems(s): rtKeepInto(items, n, f, x, mode)
+        items.setLen(n)
         return rtChunkConsOf(items, rtKeepWith(f, rtChunkNext(s), mode))
-      if kept(rtFirst(s, 0), v): return rtConsCell(v, rtKeepWith(f, rtRest(s, 0), mode))
+      var one = newSeq[RtVal](1)
+      var n = 0
+      rtKeepInto(one, n, f, rtFirst(s, 0), mode)
+      if n == 1: return rtConsCell(one[0], rtKeepWith(f, rtRest(s, 0), mode))
       s = rtSeqOf(rtRest(s, 0), 0)
     rtNil)
 
@@ -415,21 +451,53 @@ proc rtSplitWith*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 # ---------------------------------------------------------------- reduce
 
+# Whether f is clojure.core's +: reduce sums longs in a register then, where
+# a call per element through the value cost twice the walk.
+proc rtIsPlusB(f: RtVal): bool =
+  f.kind == rtkFn and f.fn.builtin and f.fn.name == "clojure.core/+"
+
+# Adds the longs of items from k on to sum while they are longs and no sum
+# overflows; k stops at the first element that is left to + itself (which
+# then throws as Clojure's + does, or adds a number of another kind).
+proc rtSumLongs(sum: var int64, items: openArray[RtVal], k: var int) =
+  while k < items.len and items[k].kind == rtkInt:
+    var r: int64
+    if rtOvfAdd(sum, items[k].i, r): return
+    sum = r
+    inc k
+
 # The seq walked a chunk at a time where it comes in chunks (range, a
 # vector, what map and filter make of them), each call direct where f is a
-# builtin of two arguments.
-proc rtReduceFrom(f, init, coll: RtVal, pos: RtPos): RtVal =
+# builtin of two arguments. coll is the caller's to give away: once its seq
+# is taken nothing here holds the head, so a lazy seq that nobody else
+# holds is let go of chunk by chunk as the walk passes (Clojure clears the
+# local for the same end), not kept whole to the end.
+proc rtReduceFrom(f, init: RtVal, coll: sink RtVal, pos: RtPos): RtVal =
   var acc = init
   var s = rtSeqOf(coll, pos)
+  `=destroy`(coll)
+  wasMoved(coll)
+  let plus = rtIsPlusB(f)
   while s.kind == rtkSeq:
-    let q = s.sq
+    let q {.cursor.} = s.sq
     case q.shape
     of rssRange:
       var x = q.rfrom
-      for k in 0'i64 ..< q.rcount:
+      var k = 0'i64
+      if plus and acc.kind == rtkInt:
+        var sum = acc.i
+        while k < q.rcount:
+          var r: int64
+          if rtOvfAdd(sum, x, r): break
+          sum = r
+          x += q.rstep
+          inc k
+        acc = rtInt(sum)
+      while k < q.rcount:
         acc = rtCall2(f, acc, rtInt(x), pos)
         if rtIsReducedB(acc): return acc.vr.getter()
         x += q.rstep
+        inc k
       return acc
     of rssVec:
       for k in q.vi ..< rtVecCount(q.vec):
@@ -437,9 +505,15 @@ proc rtReduceFrom(f, init, coll: RtVal, pos: RtPos): RtVal =
         if rtIsReducedB(acc): return acc.vr.getter()
       return acc
     of rssChunk:
-      for k in q.ci ..< q.chunk.items.len:
+      var k = q.ci
+      if plus and acc.kind == rtkInt:
+        var sum = acc.i
+        rtSumLongs(sum, q.chunk.items, k)
+        acc = rtInt(sum)
+      while k < q.chunk.items.len:
         acc = rtCall2(f, acc, q.chunk.items[k], pos)
         if rtIsReducedB(acc): return acc.vr.getter()
+        inc k
       s = rtSeqOf(q.after, pos)
     of rssCons:
       acc = rtCall2(f, acc, q.first, pos)
@@ -451,15 +525,24 @@ proc rtReduceFrom(f, init, coll: RtVal, pos: RtPos): RtVal =
     if rtIsReducedB(acc): return acc.vr.getter()
   acc
 
+# (reduce f coll) as the emitter calls it, with coll given away (see
+# rtReduceFrom).
+proc rtReduce*(f: RtVal, coll: sink RtVal, pos: RtPos): RtVal =
+  rtNeedSeqable(coll, pos)
+  var s = rtSeqOf(coll, pos)
+  `=destroy`(coll)
+  wasMoved(coll)
+  if s.kind == rtkNil: return rtCall(f, [], pos)
+  let first = rtFirst(s, pos)
+  let more = rtRest(s, pos)
+  s = rtNil
+  rtReduceFrom(f, first, more, pos)
+
 proc rtReduce*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 2, 3, "clojure.core/reduce", pos)
-  let f = args[0]
-  let coll = args[^1]
-  rtNeedSeqable(coll, pos)
-  if args.len == 3: return rtReduceFrom(f, args[1], coll, pos)
-  let s = rtSeqOf(coll, pos)
-  if s.kind == rtkNil: return rtCall(f, [], pos)
-  rtReduceFrom(f, rtFirst(s, pos), rtRest(s, pos), pos)
+  if args.len == 2: return rtReduce(args[0], args[1], pos)
+  rtNeedSeqable(args[2], pos)
+  rtReduceFrom(args[0], args[1], args[2], pos)
 
 proc rtReduceKv*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtLibArgs(args, 3, 3, "clojure.core/reduce-kv", pos)

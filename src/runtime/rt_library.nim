@@ -8,6 +8,13 @@ template rtL(cname: string, entry: untyped, lo, hi: int): RtBuiltinEntry =
   RtBuiltinEntry(name: cname, nimName: astToStr(entry), minArgs: lo, maxArgs: hi,
                  one: false, two: false, impl: entry)
 
+# An entry that has the direct overload `NIM(a, b, pos)` as well, which the
+# emitter calls for two arguments.
+template rtL2(cname: string, entry: untyped, lo, hi: int): RtBuiltinEntry =
+  RtBuiltinEntry(name: cname, nimName: astToStr(entry), minArgs: lo, maxArgs: hi,
+                 one: false, two: true, impl: entry,
+                 binary: (proc (a, b: RtVal, pos: RtPos): RtVal {.nimcall.} = entry(a, b, pos)))
+
 let rtLibraryTable* = [
   # lazy seqs and chunks
   rtL("clojure.lang.LazySeq", rtNewLazySeq, 1, 1),
@@ -46,7 +53,7 @@ let rtLibraryTable* = [
   rtL("nthrest", rtNthrest, 2, 2),
   rtL("split-at", rtSplitAt, 2, 2),
   rtL("split-with", rtSplitWith, 2, 2),
-  rtL("reduce", rtReduce, 2, 3),
+  rtL2("reduce", rtReduce, 2, 3),
   rtL("reduce-kv", rtReduceKv, 3, 3),
   rtL("reductions", rtReductions, 2, 3),
   rtL("reduced", rtReduced, 1, 1),

@@ -59,8 +59,22 @@ proc rtComparatorCall(f, a, b: RtVal, pos: RtPos): int =
   if not rtNumeric(r): rtCastError(r, "java.lang.Number", pos)
   int(rtIntValue(if r.kind in {rtkInt, rtkBig}: r else: rtInt(rtJavaLong(rtToFloat(r)))))
 
+# Whether every element is a long: compare then orders them as numbers,
+# which rtSortLongs does without a call per comparison (a sort of a million
+# longs took four times as long through compare).
+proc rtAllLongs(items: seq[RtVal]): bool =
+  for x in items:
+    if x.kind != rtkInt: return false
+  true
+
 proc rtSortItems(items: var seq[RtVal], cmpFn: RtVal, keyFn: RtVal, pos: RtPos) =
   if keyFn.kind == rtkUnbound:
+    if cmpFn.kind == rtkUnbound and items.len > 1 and rtAllLongs(items):
+      var longs = newSeq[int64](items.len)
+      for k in 0 ..< items.len: longs[k] = items[k].i
+      rtSortLongs(longs)
+      for k in 0 ..< items.len: items[k] = rtInt(longs[k])
+      return
     if cmpFn.kind == rtkUnbound:
       rtStableSort(items, proc (x, y: RtVal): int = rtCompare(x, y, pos))
     else:

@@ -61,3 +61,26 @@ proc rtStableSort*[T](a: var seq[T], cmp: proc (x, y: T): int) =
     swap(src, dst)
     width *= 2
   a = move(src)
+
+## Sorts longs into ascending order by their bits, a byte at a time (a
+## radix sort), the sign bit flipped so that the negative come first. Equal
+## longs cannot be told apart, so stability asks nothing here; a pass where
+## every number has the same byte is skipped, which leaves small numbers
+## few passes.
+proc rtSortLongs*(xs: var seq[int64]) =
+  let n = xs.len
+  if n < 2: return
+  var keys = newSeq[uint64](n)
+  for k in 0 ..< n: keys[k] = cast[uint64](xs[k]) xor (1'u64 shl 63)
+  var spare = newSeq[uint64](n)
+  for shift in countup(0, 56, 8):
+    var starts: array[257, int]
+    for x in keys: inc starts[int((x shr shift) and 255) + 1]
+    if starts[int((keys[0] shr shift) and 255) + 1] == n: continue
+    for b in 1 .. 256: starts[b] += starts[b - 1]
+    for x in keys:
+      let b = int((x shr shift) and 255)
+      spare[starts[b]] = x
+      inc starts[b]
+    swap(keys, spare)
+  for k in 0 ..< n: xs[k] = cast[int64](keys[k] xor (1'u64 shl 63))

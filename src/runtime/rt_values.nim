@@ -266,48 +266,55 @@ proc rtLastRef(p: pointer): bool {.inline.} =
 
 proc rtDropSeqChain(s: var RtSeqRef)
 
+# The heap kinds' halves of the hooks, out of line, so that the test of the
+# kind is all that a generated function (or a loop of the library) inlines:
+# with the whole `case` inside, gcc called the hook for every number.
+proc rtDropHeap(v: var RtVal) {.noinline.} =
+  case v.kind
+  of rtkBig: `=destroy`(v.big)
+  of rtkRatio: `=destroy`(v.rat)
+  of rtkDecimal: `=destroy`(v.dec)
+  of rtkString: `=destroy`(v.str)
+  of rtkKeyword, rtkSymbol: `=destroy`(v.name)
+  of rtkList: `=destroy`(v.lst)
+  of rtkVector: `=destroy`(v.vec)
+  of rtkMap: `=destroy`(v.map)
+  of rtkSet: `=destroy`(v.set)
+  of rtkSeq:
+    # A realised lazy seq can be millions of cells long: the last
+    # reference to its head lets go of them one after another, not
+    # nested.
+    if v.sq != nil and rtLastRef(cast[pointer](v.sq)): rtDropSeqChain(v.sq)
+    else: `=destroy`(v.sq)
+  of rtkFn: `=destroy`(v.fn)
+  of rtkRegex: `=destroy`(v.re)
+  of rtkVar: `=destroy`(v.vr)
+  of rtkObject: `=destroy`(v.obj)
+  else: discard
+
+proc rtRefHeap(src: RtVal) {.noinline.} =
+  case src.kind
+  of rtkBig: GC_ref(src.big)
+  of rtkRatio: GC_ref(src.rat)
+  of rtkDecimal: GC_ref(src.dec)
+  of rtkString: GC_ref(src.str)
+  of rtkKeyword, rtkSymbol: GC_ref(src.name)
+  of rtkList: GC_ref(src.lst)
+  of rtkVector: GC_ref(src.vec)
+  of rtkMap: GC_ref(src.map)
+  of rtkSet: GC_ref(src.set)
+  of rtkSeq: GC_ref(src.sq)
+  of rtkFn: GC_ref(src.fn)
+  of rtkRegex: GC_ref(src.re)
+  of rtkVar: GC_ref(src.vr)
+  of rtkObject: GC_ref(src.obj)
+  else: discard
+
 proc `=destroy`(v: var RtVal) =
-  if v.kind >= rtkBig:
-    case v.kind
-    of rtkBig: `=destroy`(v.big)
-    of rtkRatio: `=destroy`(v.rat)
-    of rtkDecimal: `=destroy`(v.dec)
-    of rtkString: `=destroy`(v.str)
-    of rtkKeyword, rtkSymbol: `=destroy`(v.name)
-    of rtkList: `=destroy`(v.lst)
-    of rtkVector: `=destroy`(v.vec)
-    of rtkMap: `=destroy`(v.map)
-    of rtkSet: `=destroy`(v.set)
-    of rtkSeq:
-      # A realised lazy seq can be millions of cells long: the last
-      # reference to its head lets go of them one after another, not
-      # nested.
-      if v.sq != nil and rtLastRef(cast[pointer](v.sq)): rtDropSeqChain(v.sq)
-      else: `=destroy`(v.sq)
-    of rtkFn: `=destroy`(v.fn)
-    of rtkRegex: `=destroy`(v.re)
-    of rtkVar: `=destroy`(v.vr)
-    of rtkObject: `=destroy`(v.obj)
-    else: discard
+  if v.kind >= rtkBig: rtDropHeap(v)
 
 proc `=copy`(dest: var RtVal, src: RtVal) =
-  if src.kind >= rtkBig:
-    case src.kind
-    of rtkBig: GC_ref(src.big)
-    of rtkRatio: GC_ref(src.rat)
-    of rtkDecimal: GC_ref(src.dec)
-    of rtkString: GC_ref(src.str)
-    of rtkKeyword, rtkSymbol: GC_ref(src.name)
-    of rtkList: GC_ref(src.lst)
-    of rtkVector: GC_ref(src.vec)
-    of rtkMap: GC_ref(src.map)
-    of rtkSet: GC_ref(src.set)
-    of rtkSeq: GC_ref(src.sq)
-    of rtkFn: GC_ref(src.fn)
-    of rtkRegex: GC_ref(src.re)
-    of rtkVar: GC_ref(src.vr)
-    of rtkObject: GC_ref(src.obj)
-    else: discard
+  if src.kind >= rtkBig: rtRefHeap(src)
   `=destroy`(dest)
   rtCopyWords(dest, src)
 
@@ -388,8 +395,18 @@ template rtEmptyListVal: RtVal = rtInline(rtkList, 0)
 # The constructors write the two words into their result, which starts as
 # zeros: an assignment of a value would go through the hooks, a call each
 # time a number is made.
-template rtInlineResult(k: RtKind, payload: uint64) =
-  cast[ptr RtWords](addr result)[] = [uint64(ord(k)) shl 32, payload]
+# On x86-64 the two words go in one sixteen-byte store: the caller copies
+# the value on as sixteen bytes, and a load that wide cannot be fed from two
+# narrower stores just made (the stall was most of a call of `+` in reduce).
+when defined(amd64):
+  type RtM128 {.importc: "__m128i", header: "<emmintrin.h>".} = object
+  proc rtM128Of(hi, lo: uint64): RtM128 {.importc: "_mm_set_epi64x", header: "<emmintrin.h>".}
+  proc rtM128Store(p: ptr RtM128, v: RtM128) {.importc: "_mm_storeu_si128", header: "<emmintrin.h>".}
+  template rtInlineResult(k: RtKind, payload: uint64) =
+    rtM128Store(cast[ptr RtM128](addr result), rtM128Of(payload, uint64(ord(k)) shl 32))
+else:
+  template rtInlineResult(k: RtKind, payload: uint64) =
+    cast[ptr RtWords](addr result)[] = [uint64(ord(k)) shl 32, payload]
 
 proc rtInt*(i: int64): RtVal {.inline.} = rtInlineResult(rtkInt, cast[uint64](i))
 

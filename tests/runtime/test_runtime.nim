@@ -325,6 +325,22 @@ proc checkBuiltinTable() =
         known = true
       check(entry.name & ": a direct overload for " & $count & " exactly where the table says", known == promised)
 
+# reduce of two arguments, given a lazy seq that nothing else holds (as the
+# generated code gives it a temporary), lets go of each chunk as it passes:
+# the memory in use near the end of a walk over two million elements is
+# what it was near the start, where a kept head would hold them all.
+proc checkReduceLetsGo() =
+  var seen = 0
+  var early, late: int
+  let step = rtFn("user/step", 2, proc (args: openArray[RtVal]): RtVal =
+    inc seen
+    if seen == 1000: early = getOccupiedMem()
+    if seen == 1_999_000: late = getOccupiedMem()
+    rtAdd(args[0], args[1], 0))
+  let total = rtReduce(step, rtMapOf([rtBuiltin("inc"), rtRange([rtInt(2_000_000)], 0)], 0), 0)
+  check("reduce over map over range sums it", rtPrStr(total) == "2000001000000")
+  check("reduce keeps no walked chunk: " & $(late - early) & " bytes more", late - early < 1_000_000)
+
 # Big numbers checked by identities that hold only if every limb is right:
 # (a*b + r) quot b = a and rem b = r, over operands of many sizes.
 proc checkBigArithmetic() =
@@ -421,6 +437,7 @@ checkLiterals()
 checkStrings()
 checkBuiltinTable()
 checkBigArithmetic()
+checkReduceLetsGo()
 if failures > 0:
   echo failures, " of ", checks, " checks failed"
   quit(1)

@@ -51,7 +51,7 @@ constexpr auto libraryBuiltins = std::to_array<Builtin>({
     {"nthrest", "rtNthrest", false, false, ""},
     {"split-at", "rtSplitAt", false, false, ""},
     {"split-with", "rtSplitWith", false, false, ""},
-    {"reduce", "rtReduce", false, false, ""},
+    {"reduce", "rtReduce", false, true, ""},
     {"reduce-kv", "rtReduceKv", false, false, ""},
     {"reductions", "rtReductions", false, false, ""},
     {"reduced", "rtReduced", false, false, ""},
