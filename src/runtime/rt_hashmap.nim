@@ -8,24 +8,59 @@
 
 const rtArrayMapMax = 8                 # entries; one more makes a hash map
 
-proc rtPopcount(x: uint32): cint {.importc: "__builtin_popcount", nodecl.}
+# gcc's __builtin_popcount is a call into libgcc on a target without the
+# popcnt instruction; these few operations are cheaper than that call.
+proc rtPopcount(x: uint32): int {.inline.} =
+  var v = x - ((x shr 1) and 0x5555_5555'u32)
+  v = (v and 0x3333_3333'u32) + ((v shr 2) and 0x3333_3333'u32)
+  int((((v + (v shr 4)) and 0x0F0F_0F0F'u32) * 0x0101_0101'u32) shr 24)
 
 proc rtMask(hash: uint32, shift: int): int {.inline.} = int((hash shr shift) and 31)
 proc rtBitpos(hash: uint32, shift: int): uint32 {.inline.} = 1'u32 shl rtMask(hash, shift)
-proc rtBitIndex(bitmap, bit: uint32): int {.inline.} = int(rtPopcount(bitmap and (bit - 1)))
+proc rtBitIndex(bitmap, bit: uint32): int {.inline.} = rtPopcount(bitmap and (bit - 1))
+
+# A long key is hashed and compared here, inline; any other goes through
+# the general functions.
+proc rtKeyHash(key: RtVal): uint32 {.inline.} =
+  if key.kind == rtkInt: rtHashLong(key.i) else: rtHashOf(key)
+
+proc rtKeyEquiv(a, b: RtVal): bool {.inline.} =
+  if a.kind == rtkInt and b.kind == rtkInt: a.i == b.i else: rtEquiv(a, b)
 
 proc rtEmptyBitmapNode(): RtHNode = RtHNode(kind: rhBitmap)
 
 template rtKidAt(n: RtHNode, i: int): RtHNode =
   (if n.groups[i shr 3] == nil: nil else: n.groups[i shr 3].kids[i and 7])
 
+# A reference put into a slot of a node just made, which is still nil.
+# The path copies of assoc are mostly such shares; an assignment would call
+# the type's copy hook, which also tests and drops what the slot held.
+# Under ORC a reference counts in steps of 16 (above four flag bits) in the
+# word two before the object, as rtLastRef reads it.
+proc rtShareInto[T: RtHNode | RtHGroup](slot: var T, src: T) {.inline.} =
+  when defined(gcOrc):
+    if src != nil: cast[ptr int](cast[int](cast[pointer](src)) -% 2 * sizeof(int))[] += 16
+    cast[ptr pointer](addr slot)[] = cast[pointer](src)
+  else:
+    slot = src
+
+proc rtSharedNodes(src: seq[RtHNode]): seq[RtHNode] =
+  result = newSeq[RtHNode](src.len)
+  for i in 0 ..< src.len: rtShareInto(result[i], src[i])
+
 # The array node with kid i replaced (nil: removed), `used` kids in all.
-proc rtWithKid(n: RtHNode, i: int, kid: RtHNode, used: int): RtHNode =
-  result = RtHNode(kind: rhArray, groups: n.groups, used: used)
-  let g = n.groups[i shr 3]
-  var copy = (if g == nil: RtHGroup() else: RtHGroup(kids: g.kids))
+proc rtWithKid(n: RtHNode, i: int, kid: sink RtHNode, used: int): RtHNode =
+  result = RtHNode(kind: rhArray, used: used)
+  let gi = i shr 3
+  for g in 0 ..< 4:
+    if g != gi: rtShareInto(result.groups[g], n.groups[g])
+  let old {.cursor.} = n.groups[gi]
+  var copy = RtHGroup()
+  if old != nil:
+    for k in 0 ..< 8:
+      if k != (i and 7): rtShareInto(copy.kids[k], old.kids[k])
   copy.kids[i and 7] = kid
-  result.groups[i shr 3] = copy
+  result.groups[gi] = copy
 
 # ---------------------------------------------------------------- the trie
 
@@ -43,7 +78,7 @@ proc rtHGet(node: RtHNode, hash: uint32, key: RtVal, val: var RtVal): bool =
       let bit = rtBitpos(hash, shift)
       if (n.datamap and bit) != 0:
         let k = 2 * rtBitIndex(n.datamap, bit)
-        if rtEquiv(key, n.kvs[k]):
+        if rtKeyEquiv(key, n.kvs[k]):
           val = n.kvs[k + 1]
           return true
         return false
@@ -53,7 +88,7 @@ proc rtHGet(node: RtHNode, hash: uint32, key: RtVal, val: var RtVal): bool =
     of rhCollision:
       var k = 0
       while k < n.kvs.len:
-        if rtEquiv(key, n.kvs[k]):
+        if rtKeyEquiv(key, n.kvs[k]):
           val = n.kvs[k + 1]
           return true
         k += 2
@@ -65,14 +100,14 @@ proc rtHAssoc(node: RtHNode, shift: int, hash: uint32, key, val: RtVal, added: v
 # Two entries whose hash bits agree down to `shift`: a collision node when
 # the whole hashes agree, otherwise the bitmap nodes that part them.
 proc rtHCreateNode(shift: int, key1, val1: RtVal, hash2: uint32, key2, val2: RtVal): RtHNode =
-  let hash1 = rtHashOf(key1)
+  let hash1 = rtKeyHash(key1)
   if hash1 == hash2:
     return RtHNode(kind: rhCollision, hash: hash1, kvs: @[key1, val1, key2, val2])
   var ignored = false
   rtHAssoc(rtHAssoc(rtEmptyBitmapNode(), shift, hash1, key1, val1, ignored), shift, hash2, key2, val2, ignored)
 
 proc rtCopyBitmap(n: RtHNode): RtHNode {.inline.} =
-  RtHNode(kind: rhBitmap, datamap: n.datamap, nodemap: n.nodemap, kvs: n.kvs, nodes: n.nodes)
+  RtHNode(kind: rhBitmap, datamap: n.datamap, nodemap: n.nodemap, kvs: n.kvs, nodes: rtSharedNodes(n.nodes))
 
 # The node with key set to val; the same node where nothing changes.
 proc rtHAssoc(node: RtHNode, shift: int, hash: uint32, key, val: RtVal, added: var bool): RtHNode =
@@ -89,14 +124,14 @@ proc rtHAssoc(node: RtHNode, shift: int, hash: uint32, key, val: RtVal, added: v
     let bit = rtBitpos(hash, shift)
     if (node.nodemap and bit) != 0:
       let j = rtBitIndex(node.nodemap, bit)
-      let kid = node.nodes[j]
+      let kid {.cursor.} = node.nodes[j]
       let n = rtHAssoc(kid, shift + 5, hash, key, val, added)
       if n == kid: return node
       result = rtCopyBitmap(node)
       result.nodes[j] = n
     elif (node.datamap and bit) != 0:
       let k = 2 * rtBitIndex(node.datamap, bit)
-      if rtEquiv(key, node.kvs[k]):
+      if rtKeyEquiv(key, node.kvs[k]):
         if rtSame(val, node.kvs[k + 1]): return node
         result = rtCopyBitmap(node)
         result.kvs[k + 1] = val
@@ -113,7 +148,7 @@ proc rtHAssoc(node: RtHNode, shift: int, hash: uint32, key, val: RtVal, added: v
       result.nodes.add below
       for i in j ..< node.nodes.len: result.nodes.add node.nodes[i]
     else:
-      let n = int(rtPopcount(node.datamap or node.nodemap))
+      let n = rtPopcount(node.datamap or node.nodemap)
       if n >= 16:
         # A full bitmap node becomes an array node of 32 kids.
         var kids: array[32, RtHNode]
@@ -124,7 +159,7 @@ proc rtHAssoc(node: RtHNode, shift: int, hash: uint32, key, val: RtVal, added: v
           let b = 1'u32 shl i
           if (node.datamap and b) != 0:
             var ignored = false
-            kids[i] = rtHAssoc(rtEmptyBitmapNode(), shift + 5, rtHashOf(node.kvs[d]), node.kvs[d], node.kvs[d + 1], ignored)
+            kids[i] = rtHAssoc(rtEmptyBitmapNode(), shift + 5, rtKeyHash(node.kvs[d]), node.kvs[d], node.kvs[d + 1], ignored)
             d += 2
           elif (node.nodemap and b) != 0:
             kids[i] = node.nodes[j]
@@ -138,16 +173,16 @@ proc rtHAssoc(node: RtHNode, shift: int, hash: uint32, key, val: RtVal, added: v
       added = true
       let k = 2 * rtBitIndex(node.datamap, bit)
       result = RtHNode(kind: rhBitmap, datamap: node.datamap or bit, nodemap: node.nodemap,
-                       kvs: newSeqOfCap[RtVal](node.kvs.len + 2), nodes: node.nodes)
-      for i in 0 ..< k: result.kvs.add node.kvs[i]
-      result.kvs.add key
-      result.kvs.add val
-      for i in k ..< node.kvs.len: result.kvs.add node.kvs[i]
+                       kvs: newSeq[RtVal](node.kvs.len + 2), nodes: rtSharedNodes(node.nodes))
+      for i in 0 ..< k: result.kvs[i] = node.kvs[i]
+      result.kvs[k] = key
+      result.kvs[k + 1] = val
+      for i in k ..< node.kvs.len: result.kvs[i + 2] = node.kvs[i]
   of rhCollision:
     if hash == node.hash:
       var k = 0
       while k < node.kvs.len:
-        if rtEquiv(key, node.kvs[k]):
+        if rtKeyEquiv(key, node.kvs[k]):
           if rtSame(val, node.kvs[k + 1]): return node
           result = RtHNode(kind: rhCollision, hash: node.hash, kvs: node.kvs)
           result.kvs[k + 1] = val
@@ -185,7 +220,7 @@ proc rtHWithout(node: RtHNode, shift: int, hash: uint32, key: RtVal): RtHNode =
     let bit = rtBitpos(hash, shift)
     if (node.nodemap and bit) != 0:
       let j = rtBitIndex(node.nodemap, bit)
-      let kid = node.nodes[j]
+      let kid {.cursor.} = node.nodes[j]
       let n = rtHWithout(kid, shift + 5, hash, key)
       if n == kid: return node
       if n != nil:
@@ -199,7 +234,7 @@ proc rtHWithout(node: RtHNode, shift: int, hash: uint32, key: RtVal): RtHNode =
       return
     if (node.datamap and bit) == 0: return node
     let k = 2 * rtBitIndex(node.datamap, bit)
-    if not rtEquiv(key, node.kvs[k]): return node
+    if not rtKeyEquiv(key, node.kvs[k]): return node
     if node.nodemap == 0 and node.datamap == bit: return nil
     result = RtHNode(kind: rhBitmap, datamap: node.datamap xor bit, nodemap: node.nodemap,
                      kvs: newSeqOfCap[RtVal](node.kvs.len - 2), nodes: node.nodes)
@@ -208,7 +243,7 @@ proc rtHWithout(node: RtHNode, shift: int, hash: uint32, key: RtVal): RtHNode =
   of rhCollision:
     var k = 0
     while k < node.kvs.len:
-      if rtEquiv(key, node.kvs[k]):
+      if rtKeyEquiv(key, node.kvs[k]):
         if node.kvs.len == 2: return nil
         result = RtHNode(kind: rhCollision, hash: node.hash, kvs: newSeqOfCap[RtVal](node.kvs.len - 2))
         for i, x in node.kvs:
@@ -278,7 +313,7 @@ proc rtHashAssoc(m: RtMapRef, key, val: RtVal): RtMapRef =
     return RtMapRef(shape: rmsHash, cnt: (if m.hasNull: m.cnt else: m.cnt + 1), root: m.root,
                     hasNull: true, nullVal: val)
   var added = false
-  let root = rtHAssoc((if m.root == nil: rtEmptyBitmapNode() else: m.root), 0, rtHashOf(key), key, val, added)
+  let root = rtHAssoc((if m.root == nil: rtEmptyBitmapNode() else: m.root), 0, rtKeyHash(key), key, val, added)
   if root == m.root: return m
   RtMapRef(shape: rmsHash, cnt: (if added: m.cnt + 1 else: m.cnt), root: root,
            hasNull: m.hasNull, nullVal: m.nullVal)
@@ -327,7 +362,7 @@ proc rtMapWithout(m: RtMapRef, key: RtVal, pos: RtPos): RtMapRef =
       if not m.hasNull: return m
       return RtMapRef(shape: rmsHash, cnt: m.cnt - 1, root: m.root)
     if m.root == nil: return m
-    let root = rtHWithout(m.root, 0, rtHashOf(key), key)
+    let root = rtHWithout(m.root, 0, rtKeyHash(key), key)
     if root == m.root: return m
     result = RtMapRef(shape: rmsHash, cnt: m.cnt - 1, root: root, hasNull: m.hasNull, nullVal: m.nullVal)
   of rmsSorted: result = rtSortedWithout(m, key, pos)
@@ -344,7 +379,7 @@ proc rtMapGet(m: RtMapRef, key: RtVal, val: var RtVal, pos: RtPos): bool =
     if key.kind == rtkNil:
       if m.hasNull: val = m.nullVal
       return m.hasNull
-    m.root != nil and rtHGet(m.root, rtHashOf(key), key, val)
+    m.root != nil and rtHGet(m.root, rtKeyHash(key), key, val)
   of rmsSorted: rtSortedGet(m, key, val, pos)
 
 # (empty m) keeps the map's kind, as each map class's empty() does.

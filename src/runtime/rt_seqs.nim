@@ -336,7 +336,7 @@ proc rtMapConj(m: RtMapRef, x: RtVal, pos: RtPos): RtMapRef =
       r = rtMapAssoc(r, rtVecAt(e, 0), rtVecAt(e, 1), pos)
     r
 
-proc rtConj*(coll, x: RtVal, pos: RtPos): RtVal =
+proc rtConjImpl(coll, x: RtVal, pos: RtPos): RtVal =
   case coll.kind
   of rtkNil: rtListCons(x, nil)
   of rtkList: rtListCons(x, coll.lst)
@@ -346,6 +346,10 @@ proc rtConj*(coll, x: RtVal, pos: RtPos): RtVal =
   of rtkSet: rtSetVal(rtSetConj(coll.set, x, pos))
   else:
     rtCastError(coll, "clojure.lang.IPersistentCollection", pos)
+
+# conj onto a vector, what a loop that builds one calls each time, inline.
+proc rtConj*(coll, x: RtVal, pos: RtPos): RtVal {.inline.} =
+  if coll.kind == rtkVector: rtVecConj(coll, x) else: rtConjImpl(coll, x, pos)
 
 # (cons x coll): a list of one onto nil, otherwise a Cons cell before the
 # seq of coll.

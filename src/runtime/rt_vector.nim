@@ -58,7 +58,7 @@ proc rtVecPushTail(cnt, level: int, parent, tailNode: RtVecNode): RtVecNode =
   else: result.kids.add insert
 
 proc rtVecConj(v: RtVal, x: RtVal): RtVal =
-  let r = v.vec
+  let r {.cursor.} = v.vec
   let cnt = rtVecCount(v)
   let tailLen = cnt - rtTailOff(cnt)
   if tailLen < rtVecWidth:
