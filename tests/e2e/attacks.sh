@@ -30,6 +30,14 @@ as() {
   setpriv --reuid="$uid" --regid="$uid" --clear-groups env HOME="$home" "$@"
 }
 
+# Every attack starts inside $WORK. Under a TMPDIR that other users cannot
+# enter, none could start, the checks would pass for nothing, and an
+# attacker waiting for a file it cannot see would never stop.
+if ! as "$attacker" test -w "$marks"; then
+  echo "the attack tests need a TMPDIR that other users can enter; ${TMPDIR:-/tmp} is closed to them" >&2
+  exit 1
+fi
+
 # shared NAME: a fresh directory with the mode of /tmp.
 shared() {
   mkdir -m 1777 "$WORK/$1"
