@@ -146,9 +146,7 @@ proc rtIsInstanceOf*(cls, x: RtVal, pos: RtPos): RtVal =
   if x.kind in {rtkNil, rtkUnbound}: return rtFalse
   let name = RtClass(cls.obj).name
   if rtThrowableOf(x) != nil:
-    var dot = name.len
-    while dot > 0 and name[dot - 1] != '.': dec dot
-    let short = name[dot .. ^1]
+    let short = rtNameAfterLast(name, {'.'})
     return rtBool(name == "java.lang.Object" or (rtQualifiedClass(short) == name and rtIsInstance(x, short)))
   rtBool(rtValueClassIs(rtClassName(x), name))
 
@@ -159,11 +157,8 @@ proc rtIsInstanceOf*(args: openArray[RtVal], pos: RtPos): RtVal =
 proc rtClassNamed(args: openArray[RtVal], methodName: string, pos: RtPos): string =
   rtNeedArgs(args, 1, 1, methodName, pos)
   let c = args[0]
-  if c.kind == rtkNil:
-    rtThrow("NullPointerException", "Cannot invoke \"Object.getClass()\" because \"target\" is null", pos)
-  if not (c.kind == rtkObject and c.obj of RtClass):
-    rtThrow("IllegalArgumentException", "No matching field found: " & methodName[1 .. ^1] & " for class " &
-      rtClassName(c), pos)
+  if c.kind == rtkNil: rtNilTarget(pos)
+  if not (c.kind == rtkObject and c.obj of RtClass): rtNoMethod(methodName[1 .. ^1], args, pos)
   RtClass(c.obj).name
 
 # Class.getName: "java.lang.Long"; getSimpleName: "Long", and of a nested
@@ -171,7 +166,4 @@ proc rtClassNamed(args: openArray[RtVal], methodName: string, pos: RtPos): strin
 proc rtClassGetName*(args: openArray[RtVal], pos: RtPos): RtVal = rtStr(rtClassNamed(args, ".getName", pos))
 
 proc rtClassGetSimpleName*(args: openArray[RtVal], pos: RtPos): RtVal =
-  let name = rtClassNamed(args, ".getSimpleName", pos)
-  var start = name.len
-  while start > 0 and name[start - 1] notin {'.', '$'}: dec start
-  rtStr(name[start .. ^1])
+  rtStr(rtNameAfterLast(rtClassNamed(args, ".getSimpleName", pos), {'.', '$'}))

@@ -156,8 +156,7 @@ proc rtGetData*(v: RtVal, pos: RtPos): RtVal =
   t.data
 proc rtGetCause*(v: RtVal, pos: RtPos): RtVal = rtNeedThrowable(v, pos).cause
 proc rtToStringMethod*(v: RtVal, pos: RtPos): RtVal =
-  if v.kind == rtkNil:
-    rtThrow("NullPointerException", "Cannot invoke \"Object.getClass()\" because \"target\" is null", pos)
+  if v.kind == rtkNil: rtNilTarget(pos)
   rtStr(rtToStr(v))
 
 # ---------------------------------------------------------------- ex-info and its readers

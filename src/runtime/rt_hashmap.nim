@@ -35,11 +35,9 @@ template rtKidAt(n: RtHNode, i: int): RtHNode =
 # A reference put into a slot of a node just made, which is still nil.
 # The path copies of assoc are mostly such shares; an assignment would call
 # the type's copy hook, which also tests and drops what the slot held.
-# Under ORC a reference counts in steps of 16 (above four flag bits) in the
-# word two before the object, as rtLastRef reads it.
 proc rtShareInto[T: RtHNode | RtHGroup](slot: var T, src: T) {.inline.} =
   when defined(gcOrc):
-    if src != nil: cast[ptr int](cast[int](cast[pointer](src)) -% 2 * sizeof(int))[] += 16
+    if src != nil: rtRefWord(cast[pointer](src))[] += rtRefStep
     cast[ptr pointer](addr slot)[] = cast[pointer](src)
   else:
     slot = src

@@ -22,24 +22,17 @@ proc rtChunkVal(items: sink seq[RtVal], after: RtVal): RtVal =
 proc rtIsChunkedB(s: RtVal): bool {.inline.} =
   s.kind == rtkSeq and s.sq.shape in {rssVec, rssChunk, rssRange}
 
-# The elements of the first chunk of a chunked seq.
-proc rtChunkItems(s: RtVal): seq[RtVal] =
-  let q = s.sq
+# Where the chunk of 32 that a vector's seq at q.vi is in ends: the next
+# chunk starts there, if the vector goes on.
+proc rtVecChunkBound(q: RtSeqRef): int {.inline.} = (q.vi div rtChunkSize + 1) * rtChunkSize
+
+# How many elements the first chunk of a chunked seq has.
+proc rtChunkLen(s: RtVal): int =
+  let q {.cursor.} = s.sq
   case q.shape
-  of rssVec:
-    let stop = min(rtVecCount(q.vec), (q.vi div rtChunkSize + 1) * rtChunkSize)
-    result = newSeqOfCap[RtVal](stop - q.vi)
-    for k in q.vi ..< stop: result.add rtVecAt(q.vec, k)
-  of rssChunk:
-    result = q.chunk.items[q.ci .. ^1]
-  of rssRange:
-    let n = int(min(q.rcount, rtChunkSize))
-    result = newSeq[RtVal](n)
-    var x = q.rfrom
-    for k in 0 ..< n:
-      result[k] = rtInt(x)
-      x += q.rstep
-  else: discard
+  of rssRange: int(min(q.rcount, rtChunkSize))
+  of rssChunk: q.chunk.items.len - q.ci
+  else: min(rtVecCount(q.vec), rtVecChunkBound(q)) - q.vi
 
 # The elements of the first chunk of a chunked seq, read in place: map and
 # filter fill their own chunk from it with no copy of the elements between.
@@ -56,22 +49,19 @@ iterator rtChunkElems(s: RtVal): RtVal =
     let stop = q.chunk.items.len
     for k in q.ci ..< stop: yield q.chunk.items[k]
   else:
-    for k in q.vi ..< min(rtVecCount(q.vec), (q.vi div rtChunkSize + 1) * rtChunkSize): yield rtVecAt(q.vec, k)
+    for k in q.vi ..< min(rtVecCount(q.vec), rtVecChunkBound(q)): yield rtVecAt(q.vec, k)
 
-# How many elements the first chunk of a chunked seq has.
-proc rtChunkLen(s: RtVal): int =
-  let q {.cursor.} = s.sq
-  case q.shape
-  of rssRange: int(min(q.rcount, rtChunkSize))
-  of rssChunk: q.chunk.items.len - q.ci
-  else: min(rtVecCount(q.vec), (q.vi div rtChunkSize + 1) * rtChunkSize) - q.vi
+# The elements of the first chunk of a chunked seq, as a chunk of their own.
+proc rtChunkItems(s: RtVal): seq[RtVal] =
+  result = newSeqOfCap[RtVal](rtChunkLen(s))
+  for x in rtChunkElems(s): result.add x
 
 # The seq after the first chunk, or nil.
 proc rtChunkNext(s: RtVal): RtVal =
   let q = s.sq
   case q.shape
   of rssVec:
-    let stop = (q.vi div rtChunkSize + 1) * rtChunkSize
+    let stop = rtVecChunkBound(q)
     if stop < rtVecCount(q.vec): rtSeqVal(RtSeqRef(shape: rssVec, vec: q.vec, vi: stop)) else: rtNil
   of rssChunk: rtSeqOf(q.after, 0)
   of rssRange:
@@ -203,18 +193,24 @@ proc rtMapN(f: RtVal, colls: seq[RtVal]): RtVal =
 # The seq functions keep (keepIt) the elements, or the non-nil results, that
 # a function gives; filter, remove and keep are the three ways.
 
-# What one element x gives: itself or the function's result, put in `into`
-# (which has room for every element) at n, or nothing. A template: a call
-# of a local closure per element was a fifth of filter's time.
-template rtKeepInto(into: var seq[RtVal], n: var int, f, x: RtVal, mode: RtKeepMode) =
+# What one element x gives: itself or the function's result, as `kept`
+# in `body`, or nothing. A template: a call of a local closure per element
+# was a fifth of filter's time.
+template rtKeepEach(f, x: RtVal, mode: RtKeepMode, body: untyped) =
   let r = rtCall1(f, x, 0)
   case mode
   of rkmFilter:
-    if rtTruthy(r): (into[n] = x; inc n)
+    if rtTruthy(r):
+      let kept {.inject.} = x
+      body
   of rkmRemove:
-    if not rtTruthy(r): (into[n] = x; inc n)
+    if not rtTruthy(r):
+      let kept {.inject.} = x
+      body
   of rkmKeep:
-    if r.kind != rtkNil: (into[n] = r; inc n)
+    if r.kind != rtkNil:
+      let kept {.inject.} = r
+      body
 
 proc rtKeepWith(f, coll: RtVal, mode: RtKeepMode): RtVal =
   rtLazy(proc (): RtVal =
@@ -223,13 +219,14 @@ proc rtKeepWith(f, coll: RtVal, mode: RtKeepMode): RtVal =
       if rtIsChunkedB(s):
         var items = newSeq[RtVal](rtChunkLen(s))
         var n = 0
-        for x in rtChunkElems(s): rtKeepInto(items, n, f, x, mode)
+        for x in rtChunkElems(s):
+          rtKeepEach(f, x, mode):
+            items[n] = kept
+            inc n
         items.setLen(n)
         return rtChunkConsOf(items, rtKeepWith(f, rtChunkNext(s), mode))
-      var one = newSeq[RtVal](1)
-      var n = 0
-      rtKeepInto(one, n, f, rtFirst(s, 0), mode)
-      if n == 1: return rtConsCell(one[0], rtKeepWith(f, rtRest(s, 0), mode))
+      rtKeepEach(f, rtFirst(s, 0), mode):
+        return rtConsCell(kept, rtKeepWith(f, rtRest(s, 0), mode))
       s = rtSeqOf(rtRest(s, 0), 0)
     rtNil)
 
@@ -451,6 +448,11 @@ proc rtSplitWith*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 # ---------------------------------------------------------------- reduce
 
+# The seq of a value the caller gave away: the value itself is let go of
+# when this returns, so that nothing holds the head of a lazy seq but the
+# seq walked.
+proc rtSeqGivenAway(coll: sink RtVal, pos: RtPos): RtVal = rtSeqOf(coll, pos)
+
 # Whether f is clojure.core's +: reduce sums longs in a register then, where
 # a call per element through the value cost twice the walk.
 proc rtIsPlusB(f: RtVal): bool =
@@ -474,9 +476,7 @@ proc rtSumLongs(sum: var int64, items: openArray[RtVal], k: var int) =
 # local for the same end), not kept whole to the end.
 proc rtReduceFrom(f, init: RtVal, coll: sink RtVal, pos: RtPos): RtVal =
   var acc = init
-  var s = rtSeqOf(coll, pos)
-  `=destroy`(coll)
-  wasMoved(coll)
+  var s = rtSeqGivenAway(coll, pos)
   let plus = rtIsPlusB(f)
   while s.kind == rtkSeq:
     let q {.cursor.} = s.sq
@@ -529,9 +529,7 @@ proc rtReduceFrom(f, init: RtVal, coll: sink RtVal, pos: RtPos): RtVal =
 # rtReduceFrom).
 proc rtReduce*(f: RtVal, coll: sink RtVal, pos: RtPos): RtVal =
   rtNeedSeqable(coll, pos)
-  var s = rtSeqOf(coll, pos)
-  `=destroy`(coll)
-  wasMoved(coll)
+  var s = rtSeqGivenAway(coll, pos)
   if s.kind == rtkNil: return rtCall(f, [], pos)
   let first = rtFirst(s, pos)
   let more = rtRest(s, pos)

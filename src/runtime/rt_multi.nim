@@ -51,7 +51,7 @@ method rtObjInvoke(o: RtMultiFn, args: openArray[RtVal], pos: RtPos): RtVal {.lo
 proc rtNewMultiFn*(args: openArray[RtVal], pos: RtPos): RtVal =
   RtVal(kind: rtkObject, obj: RtMultiFn(name: rtToStr(args[0]), dispatch: args[1], defaultValue: args[2]))
 
-proc rtMultiOf(v: RtVal, what: string, pos: RtPos): RtMultiFn =
+proc rtMultiOf(v: RtVal, pos: RtPos): RtMultiFn =
   if not (v.kind == rtkObject and v.obj of RtMultiFn): rtCastError(v, "clojure.lang.MultiFn", pos)
   RtMultiFn(v.obj)
 
@@ -59,33 +59,24 @@ proc rtMultiOf(v: RtVal, what: string, pos: RtPos): RtMultiFn =
 # that has one already takes its place.
 proc rtAddMethod*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 3, 3, ".addMethod", pos)
-  let m = rtMultiOf(args[0], ".addMethod", pos)
-  for entry in m.methods.mitems:
-    if rtEquiv(entry[0], args[1]):
-      entry[1] = args[2]
-      return args[0]
-  m.methods.add((args[1], args[2]))
+  rtPutKeyed(rtMultiOf(args[0], pos).methods, args[1], args[2])
   args[0]
 
 proc rtRemoveMethod*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 2, 2, "remove-method", pos)
-  let m = rtMultiOf(args[0], "remove-method", pos)
-  for k in 0 ..< m.methods.len:
-    if rtEquiv(m.methods[k][0], args[1]):
-      m.methods.delete(k)
-      break
+  rtRemoveKeyed(rtMultiOf(args[0], pos).methods, args[1])
   args[0]
 
 proc rtGetMethod*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 2, 2, "get-method", pos)
   var f: RtVal
-  if rtMethodFor(rtMultiOf(args[0], "get-method", pos), args[1], f): f else: rtNil
+  if rtMethodFor(rtMultiOf(args[0], pos), args[1], f): f else: rtNil
 
 # (methods multi): a map of each dispatch value to its method.
 proc rtMethods*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 1, 1, "methods", pos)
   var pairs: seq[RtVal]
-  for (each, f) in rtMultiOf(args[0], "methods", pos).methods:
+  for (each, f) in rtMultiOf(args[0], pos).methods:
     pairs.add each
     pairs.add f
   rtHashMap(pairs, pos)

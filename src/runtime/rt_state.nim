@@ -137,23 +137,29 @@ proc rtCompareAndSet*(args: openArray[RtVal], pos: RtPos): RtVal =
   discard rtSetAtom(args[0], a, args[2], pos)
   rtTrue
 
+# Pairs of a key and its function in the order added, as an atom keeps its
+# watches and a multimethod its methods: a key added again keeps its place.
+proc rtPutKeyed(pairs: var seq[(RtVal, RtVal)], key, f: RtVal) =
+  for entry in pairs.mitems:
+    if rtEquiv(entry[0], key):
+      entry[1] = f
+      return
+  pairs.add((key, f))
+
+proc rtRemoveKeyed(pairs: var seq[(RtVal, RtVal)], key: RtVal) =
+  for k in 0 ..< pairs.len:
+    if rtEquiv(pairs[k][0], key):
+      pairs.delete(k)
+      return
+
 proc rtAddWatch*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 3, 3, "add-watch", pos)
-  let a = rtAtomOf(args[0], pos)
-  for k in 0 ..< a.watches.len:
-    if rtEquiv(a.watches[k][0], args[1]):
-      a.watches[k][1] = args[2]
-      return args[0]
-  a.watches.add((args[1], args[2]))
+  rtPutKeyed(rtAtomOf(args[0], pos).watches, args[1], args[2])
   args[0]
 
 proc rtRemoveWatch*(args: openArray[RtVal], pos: RtPos): RtVal =
   rtNeedArgs(args, 2, 2, "remove-watch", pos)
-  let a = rtAtomOf(args[0], pos)
-  for k in 0 ..< a.watches.len:
-    if rtEquiv(a.watches[k][0], args[1]):
-      a.watches.delete(k)
-      break
+  rtRemoveKeyed(rtAtomOf(args[0], pos).watches, args[1])
   args[0]
 
 proc rtSetValidator*(args: openArray[RtVal], pos: RtPos): RtVal =

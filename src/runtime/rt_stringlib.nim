@@ -273,19 +273,6 @@ proc rtPrintf*(args: openArray[RtVal], pos: RtPos): RtVal =
 
 # ---------------------------------------------------------------- String's methods
 
-# A method call on nil, as Clojure's reflection reports it.
-proc rtNilTarget(pos: RtPos) {.noreturn.} =
-  rtThrow("NullPointerException", "Cannot invoke \"Object.getClass()\" because \"target\" is null", pos)
-
-# The reflector's report of a method that the target's class lacks, or
-# lacks with that many arguments.
-proc rtNoMethod(name: string, args: openArray[RtVal], pos: RtPos) {.noreturn.} =
-  let cls = rtClassName(args[0])
-  if args.len == 1:
-    rtThrow("IllegalArgumentException", "No matching field found: " & name & " for class " & cls, pos)
-  rtThrow("IllegalArgumentException", "No matching method " & name & " found taking " & $(args.len - 1) &
-    " args for class " & cls, pos)
-
 template rtMethod(nimName: untyped, name: string, lo, hi: int, body: untyped) =
   proc nimName*(args {.inject.}: openArray[RtVal], pos {.inject.}: RtPos): RtVal =
     if args[0].kind == rtkNil: rtNilTarget(pos)

@@ -259,10 +259,14 @@ type RtWords = array[2, uint64]
 template rtCopyWords(dest: var RtVal, src: RtVal) =
   cast[ptr RtWords](addr dest)[] = cast[ptr RtWords](unsafeAddr src)[]
 
-# Whether this is the last reference to a heap object: ORC keeps the count
-# (above four flag bits) two words before the object.
-proc rtLastRef(p: pointer): bool {.inline.} =
-  (cast[ptr int](cast[int](p) -% 2 * sizeof(int))[] and not 0b1111) == 0
+# ORC keeps a heap object's reference count two words before the object,
+# in steps of 16 above four flag bits.
+const rtRefStep = 16
+
+proc rtRefWord(p: pointer): ptr int {.inline.} = cast[ptr int](cast[int](p) -% 2 * sizeof(int))
+
+# Whether this is the last reference to a heap object.
+proc rtLastRef(p: pointer): bool {.inline.} = (rtRefWord(p)[] and not (rtRefStep - 1)) == 0
 
 proc rtDropSeqChain(s: var RtSeqRef)
 
@@ -505,17 +509,33 @@ proc rtClassName(v: RtVal): string =
   of rtkVar: (if v.vr.reduced: "clojure.lang.Reduced" else: "clojure.lang.Var")
   of rtkObject: rtObjClass(v.obj)
 
-proc rtShortClass(v: RtVal): string =
-  let full = rtClassName(v)
-  var k = full.len
-  while k > 0 and full[k - 1] != '.': dec k
-  full[k .. ^1]
+# What follows the last of `seps` in a class's name: "Long" of
+# "java.lang.Long".
+proc rtNameAfterLast(name: string, seps: set[char]): string =
+  var k = name.len
+  while k > 0 and name[k - 1] notin seps: dec k
+  name[k .. ^1]
+
+proc rtShortClass(v: RtVal): string = rtNameAfterLast(rtClassName(v), {'.'})
 
 proc rtCastError(v: RtVal, target: string, pos: RtPos) {.noreturn.} =
   if v.kind == rtkNil:
     rtThrow("NullPointerException", "Cannot use nil as " & target, pos)
   rtThrow("ClassCastException", "class " & rtClassName(v) &
     " cannot be cast to class " & target, pos)
+
+# A method call on nil, as Clojure's reflection reports it.
+proc rtNilTarget(pos: RtPos) {.noreturn.} =
+  rtThrow("NullPointerException", "Cannot invoke \"Object.getClass()\" because \"target\" is null", pos)
+
+# The reflector's report of a method that the target's class lacks, or
+# lacks with that many arguments; the target is args[0].
+proc rtNoMethod(name: string, args: openArray[RtVal], pos: RtPos) {.noreturn.} =
+  let cls = rtClassName(args[0])
+  if args.len == 1:
+    rtThrow("IllegalArgumentException", "No matching field found: " & name & " for class " & cls, pos)
+  rtThrow("IllegalArgumentException", "No matching method " & name & " found taking " & $(args.len - 1) &
+    " args for class " & cls, pos)
 
 proc rtNotNumber(v: RtVal, pos: RtPos) {.noreturn.} =
   rtCastError(v, "java.lang.Number", pos)

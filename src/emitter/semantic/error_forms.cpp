@@ -47,8 +47,6 @@ constexpr std::array<ThrowableClass, 21> throwableClasses = {{
     {"java.lang.Object", "Object"},
 }};
 
-constexpr std::string_view javaLang = "java.lang.";
-
 // (throw value): the value must be an exception, which the runtime checks.
 void writeThrow(Translation& t, const CljVal& form) {
   const auto items = form.items();
@@ -148,10 +146,7 @@ constinit const std::span<const SpecialForm> errorForms = forms;
 
 std::string_view findThrowableClass(std::string_view written) {
   for (const ThrowableClass& known : throwableClasses) {
-    const bool isJavaLang = known.name.starts_with(javaLang);
-    if (written == known.name || (isJavaLang && written == known.name.substr(javaLang.size()))) {
-      return known.shortName;
-    }
+    if (namesClass(written, known.name)) return known.shortName;
   }
   return {};
 }

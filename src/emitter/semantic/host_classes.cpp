@@ -2,7 +2,6 @@
 // by the name it writes: in full, or without "java.lang." for the classes of
 // that package, which every namespace imports. The runtime knows what each
 // extends (rt_classes.nim); the exceptions are error_forms.cpp's.
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -122,15 +121,25 @@ constexpr std::array<std::string_view, 103> valueClasses = {
 
 constexpr std::string_view javaLang = "java.lang.";
 
-}  // namespace
-
 std::string_view findValueClass(std::string_view written) {
   for (const std::string_view known : valueClasses) {
-    if (written == known) return known;
-    // java.lang's own classes only: java.lang.reflect's are not imported.
-    if (known.starts_with(javaLang) && known.substr(javaLang.size()) == written) return known;
+    if (namesClass(written, known)) return known;
   }
   return {};
+}
+
+}  // namespace
+
+bool namesClass(std::string_view written, std::string_view fullName) {
+  if (written == fullName) return true;
+  // java.lang's own classes only: java.lang.reflect's are not imported.
+  return fullName.starts_with(javaLang) && fullName.substr(javaLang.size()) == written &&
+         written.find('.') == std::string_view::npos;
+}
+
+std::string_view findClassValue(std::string_view written) {
+  const std::string_view throwable = findThrowableClass(written);
+  return throwable.empty() ? findValueClass(written) : throwable;
 }
 
 }  // namespace pellux::semantic

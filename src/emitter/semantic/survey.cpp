@@ -219,8 +219,7 @@ Translation::Resolved Translation::resolve(const CljVal& symbol) {
     return resolved;
   }
   // A class stands for itself, as instance? takes it.
-  if (std::string_view cls = findThrowableClass(symbol.symName()); !cls.empty() ||
-                                                                   !(cls = findValueClass(symbol.symName())).empty()) {
+  if (const std::string_view cls = findClassValue(symbol.symName()); !cls.empty()) {
     Resolved resolved{Resolved::classValue};
     resolved.className = cls;
     return resolved;

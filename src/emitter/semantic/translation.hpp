@@ -71,9 +71,14 @@ bool isAndOr(const CljVal& form, bool& isAnd, const CljVal*& x, const CljVal*& y
 // program names ("Exception", "java.lang.Exception"), or "" (error_forms.cpp).
 std::string_view findThrowableClass(std::string_view written);
 
-// The full name of the class of values that a name written in a program
-// names ("String", "clojure.lang.IPersistentMap"), or "" (host_classes.cpp).
-std::string_view findValueClass(std::string_view written);
+// Whether a name written in a program names the class `fullName`: in full,
+// or without "java.lang." for that package's classes (host_classes.cpp).
+bool namesClass(std::string_view written, std::string_view fullName);
+
+// The class that a name written in a program names, as rtClassValue takes
+// it: an exception's short name ("ArithmeticException") or any other class's
+// full name ("java.lang.String"); "" for none (host_classes.cpp).
+std::string_view findClassValue(std::string_view written);
 
 // The forms a list, vector, set or map evaluates, in source order: a map's
 // keys and values alternate.
